@@ -1,0 +1,112 @@
+// Command-line parsing with CLI11; every usage error ends with status 2.
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/play.h"
+#include "app/profile_command.h"
+#include "platform/random.h"
+
+namespace velmora {
+
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Velmora: a classic three-reel slot-machine game for virtual credits."};
+  app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
+  app.require_subcommand(0, 1);
+
+  PlayOptions play;
+  std::string dataDir, draws, now, size;
+  std::uint64_t seed = 0;
+  bool headless = false;
+  app.add_flag("--headless", headless, "Run without a window or audio, in virtual time");
+  app.add_option("--script", play.script, "Run the commands of a script file (- for standard input)");
+  app.add_option("--scene", play.game.scene, "Open this scene directly (lobby, machine1..machine8)");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
+  app.add_option("--draws", draws, "Comma-separated values the game's random draws return first");
+  app.add_option("--data-dir", dataDir, "Directory of the player's profile");
+  app.add_option("--ads", play.game.adsMode, "How the advertising layer answers: fill, fail or manual")
+      ->check(CLI::IsMember({"fill", "fail", "manual"}));
+  app.add_option("--signin", play.game.signinMode, "How the game service answers sign-ins: ok or fail")
+      ->check(CLI::IsMember({"ok", "fail"}));
+  app.add_option("--now", now, "Start the local clock at this moment (ISO 8601, e.g. 2026-06-01T10:30:00Z)");
+  app.add_flag("--fullscreen", play.fullscreen, "Open the window full screen");
+  app.add_option("--size", size, "Window size, WxH (default 1280x720)");
+
+  auto* profileCmd = app.add_subcommand("profile", "Show, read or write the stored profile");
+  std::string profileDir;
+  profileCmd->add_option("--data-dir", profileDir, "Directory of the player's profile");
+  profileCmd->require_subcommand(1);
+  auto* showCmd = profileCmd->add_subcommand("show", "Print the seven keys");
+  std::string key, value;
+  auto* getCmd = profileCmd->add_subcommand("get", "Print one key");
+  getCmd->add_option("KEY", key)->required();
+  auto* setCmd = profileCmd->add_subcommand("set", "Write one key (its kind is checked)");
+  setCmd->add_option("KEY", key)->required();
+  setCmd->add_option("VALUE", value)->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    out << "velmora " << VELMORA_VERSION << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "velmora: " << e.what() << "\nRun velmora --help for the options.\n";
+    return 2;
+  }
+
+  auto dirOf = [](const std::string& d) -> std::optional<std::filesystem::path> {
+    if (d.empty()) return std::nullopt;
+    return std::filesystem::path(d);
+  };
+  if (*profileCmd) {
+    auto dir = dirOf(profileDir.empty() ? dataDir : profileDir);
+    if (*showCmd) return profileShow(dir, out, err);
+    if (*getCmd) return profileGet(dir, key, out, err);
+    if (*setCmd) return profileSet(dir, key, value, out, err);
+  }
+
+  play.game.dataDir = dirOf(dataDir);
+  if (*seedOpt) play.game.seed = seed;
+  try {
+    play.game.draws = parseDrawList(draws);
+  } catch (const std::invalid_argument& e) {
+    err << "velmora: --draws: " << e.what() << "\n";
+    return 2;
+  }
+  if (!now.empty()) {
+    try {
+      play.game.nowUtc = parseIsoTime(now);
+    } catch (const std::invalid_argument& e) {
+      err << "velmora: --now: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 320 ||
+        h < 180 || w > 16384 || h > 16384) {
+      err << "velmora: --size takes WxH between 320x180 and 16384x16384, not \"" << size << "\"\n";
+      return 2;
+    }
+    play.width = w;
+    play.height = h;
+  }
+  if (headless) {
+    if (play.script.empty()) {
+      err << "velmora: --headless needs --script FILE (or --script - for standard input)\n";
+      return 2;
+    }
+    return playHeadless(play, out, err);
+  }
+  return playWindow(play, out, err);
+}
+
+}  // namespace velmora

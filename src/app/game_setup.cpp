@@ -1,0 +1,113 @@
+// Game assembly: the one place that picks concrete stores, clocks and services.
+#include "app/game_setup.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "app/service_setup.h"
+#include "content/scenes.h"
+#include "platform/memory_store.h"
+#include "platform/random.h"
+#include "platform/sqlite_store.h"
+#include "profile/data_dir.h"
+#include "profile/profile.h"
+
+namespace velmora {
+
+namespace {
+
+std::uint64_t seedFromSystem() {
+  // Only the seed comes from outside; everything after it is the runtime's own stream.
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+std::int64_t parseIsoTime(const std::string& text) {
+  // YYYY-MM-DDTHH:MM:SS followed by Z or +HH:MM / -HH:MM.
+  auto fail = [&]() -> std::int64_t {
+    throw std::invalid_argument("not a time like 2026-06-01T10:30:00Z or 2026-06-01T10:30:00+02:00: \"" + text + "\"");
+  };
+  if (text.size() < 20) return fail();
+  auto num = [&](std::size_t pos, std::size_t len, int lo, int hi) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(text.data() + pos, text.data() + pos + len, v);
+    if (ec != std::errc() || p != text.data() + pos + len || v < lo || v > hi) fail();
+    return v;
+  };
+  if (text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' ||
+      text[16] != ':')
+    fail();
+  int y = num(0, 4, 1, 9999), mo = num(5, 2, 1, 12), d = num(8, 2, 1, 31);
+  int h = num(11, 2, 0, 23), mi = num(14, 2, 0, 59), s = num(17, 2, 0, 59);
+  int offset = 0;
+  std::string_view zone(text.data() + 19, text.size() - 19);
+  if (zone == "Z" || zone == "z") {
+    offset = 0;
+  } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':') {
+    int oh = num(20, 2, 0, 23), om = num(23, 2, 0, 59);
+    offset = (oh * 3600 + om * 60) * (zone[0] == '-' ? -1 : 1);
+  } else {
+    fail();
+  }
+  // Days from the civil date (proleptic Gregorian), as in Howard Hinnant's algorithm.
+  int yy = y - (mo <= 2);
+  int era = (yy >= 0 ? yy : yy - 399) / 400;
+  int yoe = yy - era * 400;
+  int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  std::int64_t days = std::int64_t{era} * 146097 + doe - 719468;
+  static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > mdays[mo - 1] || (mo == 2 && d == 29 && !leap)) fail();
+  return days * 86400 + h * 3600 + mi * 60 + s - offset;
+}
+
+Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
+  Game game;
+  auto storeLog = std::make_shared<std::function<void(const std::string&)>>();
+  if (options.memoryStore) {
+    game.store = std::make_shared<MemoryStore>([storeLog](const std::string& l) {
+      if (*storeLog) (*storeLog)(l);
+    });
+  } else {
+    game.dataDir = profile::prepareDataDir(options.dataDir);
+    game.store = SqliteStore::open(game.dataDir / profile::kStoreFileName, [storeLog](const std::string& l) {
+      if (*storeLog) (*storeLog)(l);
+    });
+  }
+
+  std::unique_ptr<RandomSource> seeded = std::make_unique<SeededRandom>(options.seed ? *options.seed : seedFromSystem());
+  std::shared_ptr<RandomSource> random;
+  if (!options.draws.empty())
+    random = std::make_shared<ReplayRandom>(options.draws, std::move(seeded));
+  else
+    random = std::shared_ptr<RandomSource>(std::move(seeded));
+
+  std::shared_ptr<WallClock> clock;
+  if (options.nowUtc) {
+    game.settableClock = std::make_shared<SettableWallClock>(*options.nowUtc, 0, true);
+    clock = game.settableClock;
+  } else {
+    clock = std::make_shared<SystemWallClock>();
+  }
+
+  game.runtime = std::make_unique<Runtime>(RuntimeParts{game.store, random, clock, std::move(audio)});
+  Runtime& rt = *game.runtime;
+  *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
+  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore};
+  game.serviceCommand = provideServices(rt, settings);
+  registerScenes(rt);
+  return game;
+}
+
+void startGame(Game& game, const std::string& scene) {
+  Runtime& rt = *game.runtime;
+  std::string first = scene.empty() ? std::string(kStartScene) : scene;
+  if (!rt.hasScene(first)) throw std::invalid_argument("unknown scene \"" + first + "\"");
+  if (!scene.empty()) profile::applyFirstRunDefaults(rt.store());
+  rt.loadSceneNow(first);
+}
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+// Base of every behaviour component: the lifecycle hooks the runtime calls, and access to it.
+//
+// Hooks, in the order of one frame (see runtime.h for the frame itself):
+// - onShown():  whenever the object becomes shown in the hierarchy; the first time, in the
+//               start-up step of the frame, just before start(); later, at once from setShown.
+// - start():    once, before the first update(), in the first frame in which the object is shown.
+// - update():   every frame while started and shown in the hierarchy, in tree order.
+// - onFocus():  when the application gains (true) or loses (false) the focus, in the input step.
+// - destructor: at the end of the frame in which the object was destroyed, or when the scene
+//               ends. The component's step sequences are stopped before it is freed.
+#pragma once
+
+#include <coroutine>
+#include <string>
+
+#include "platform/object.h"
+#include "platform/sequence.h"
+
+namespace velmora {
+
+class Runtime;
+class Scene;
+class TweenEngine;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual void onShown() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void onFocus(bool /*hasFocus*/) {}
+
+  Object& object() const { return *object_; }
+  Scene& scene() const;
+  Runtime& runtime() const;
+  TweenEngine& tweens() const;
+
+  // Starts a step sequence owned by this component; it runs at once up to its first wait.
+  SequenceHandle startSequence(Sequence seq);
+  void stopSequence(SequenceHandle h);
+
+  // Writes one debug log line, stamped with the game time.
+  void log(const std::string& line) const;
+
+  bool started() const { return started_; }
+
+ private:
+  friend class Object;
+  friend class Scene;
+  Object* object_ = nullptr;
+  bool started_ = false;
+  bool shownNotified_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+// Script execution: input through the same queues a player's taps take, waits as frames.
+#include "platform/headless/script_runner.h"
+
+#include <cmath>
+
+#include "platform/wall_clock.h"
+
+namespace velmora {
+
+ScriptRunner::ScriptRunner(Runtime& runtime, double frameSeconds, SettableWallClock* wallClock)
+    : runtime_(runtime), frameSeconds_(frameSeconds), wallClock_(wallClock) {}
+
+void ScriptRunner::frame() {
+  if (wallClock_) wallClock_->advance(frameSeconds_);
+  runtime_.frame(frameSeconds_);
+  if (hooks_.afterFrame) hooks_.afterFrame();
+}
+
+void ScriptRunner::runSeconds(double seconds) {
+  auto frames = static_cast<long long>(std::llround(seconds / frameSeconds_));
+  for (long long i = 0; i < frames && !runtime_.quitRequested(); ++i) frame();
+}
+
+Object& ScriptRunner::buttonFor(const ScriptCommand& c) {
+  Scene* scene = runtime_.scene();
+  if (!scene) throw ScriptError(c.line, "no scene is loaded");
+  Object* o = scene->find(c.target);
+  if (!o) throw ScriptError(c.line, "no object named \"" + c.target + "\" in scene " + scene->name());
+  if (!o->hasButton()) throw ScriptError(c.line, "\"" + c.target + "\" is not a button");
+  return *o;
+}
+
+void ScriptRunner::run(const std::vector<ScriptCommand>& script, const ScriptHooks& hooks) {
+  hooks_ = hooks;
+  for (const ScriptCommand& c : script) {
+    if (runtime_.quitRequested()) return;
+    switch (c.kind) {
+      case ScriptCommand::Tap:
+        runtime_.queueTap(buttonFor(c));
+        frame();
+        break;
+      case ScriptCommand::Press:
+        runtime_.queuePointerDown(buttonFor(c));
+        frame();
+        break;
+      case ScriptCommand::Release:
+        runtime_.queuePointerUp(buttonFor(c));
+        frame();
+        break;
+      case ScriptCommand::Back:
+        runtime_.queueBackKey();
+        frame();
+        break;
+      case ScriptCommand::Key:
+        runtime_.queueKey(c.target);
+        frame();
+        break;
+      case ScriptCommand::Wait:
+        runSeconds(c.seconds);
+        break;
+      case ScriptCommand::FocusLost:
+      case ScriptCommand::FocusBack:
+        runtime_.queueFocus(c.kind == ScriptCommand::FocusBack);
+        frame();
+        break;
+      case ScriptCommand::Quit:
+        return;
+      case ScriptCommand::Service:
+        if (!hooks_.service || !hooks_.service(c.target))
+          throw ScriptError(c.line, "\"" + c.target + "\" is not known to this run");
+        frame();
+        break;
+      case ScriptCommand::Shot: {
+        if (!hooks_.shot) throw ScriptError(c.line, "shot needs the window back end");
+        std::string error = hooks_.shot(c.target);
+        if (!error.empty()) throw ScriptError(c.line, error);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace velmora

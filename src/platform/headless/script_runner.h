@@ -1,0 +1,43 @@
+// Runs a parsed script against a runtime, frame by frame in virtual time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/script.h"
+#include "platform/runtime.h"
+
+namespace velmora {
+
+class SettableWallClock;
+
+struct ScriptHooks {
+  // Passes "ad ..." / "leaderboard ..." commands on; returns false for words it does not know.
+  std::function<bool(const std::string&)> service;
+  // Saves the current frame ("shot FILE"); returns an error text, empty on success.
+  std::function<std::string(const std::string&)> shot;
+  // Runs after every frame (a window draws here).
+  std::function<void()> afterFrame;
+};
+
+class ScriptRunner {
+ public:
+  // Every frame advances virtual time by frameSeconds; a settable wall clock follows it.
+  ScriptRunner(Runtime& runtime, double frameSeconds = 1.0 / 60, SettableWallClock* wallClock = nullptr);
+
+  void frame();
+  void runSeconds(double seconds);
+  // Each input command takes one frame, so the next command sees its effect. Throws ScriptError.
+  void run(const std::vector<ScriptCommand>& script, const ScriptHooks& hooks = {});
+
+ private:
+  Object& buttonFor(const ScriptCommand& c);
+
+  Runtime& runtime_;
+  double frameSeconds_;
+  SettableWallClock* wallClock_;
+  ScriptHooks hooks_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,139 @@
+// Resumable step sequences: C++20 coroutines that wait in game or real seconds.
+//
+// Contract:
+// - A sequence is a member coroutine returning Sequence; its parameters are values, never
+//   references (a sequence outlives the call that started it). No capturing lambdas as bodies.
+// - Started through Component::startSequence: it runs at once up to its first co_await, and
+//   belongs to that component. It ends when its body returns, when stopped by its handle, or
+//   when its owner ends; a stopped sequence never resumes and its frame is freed at once
+//   (a sequence that stops itself is freed when it next suspends).
+// - co_await waitSeconds(t) waits t seconds of game time (scaled by the time scale);
+//   co_await waitRealSeconds(t) waits real seconds. A wait ends in the first frame whose
+//   clock has reached the start of the wait plus t; due sequences resume in the order their
+//   waits were due, ties in the order they began waiting.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace velmora {
+
+class SequenceScheduler;
+
+// 0 means "no sequence".
+using SequenceHandle = std::uint64_t;
+
+class Sequence {
+ public:
+  struct promise_type {
+    SequenceScheduler* scheduler = nullptr;
+    SequenceHandle handle = 0;
+    Sequence get_return_object() {
+      return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)};
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() { std::terminate(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Sequence() = default;
+  explicit Sequence(Handle h) : h_(h) {}
+  Sequence(Sequence&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+  Sequence& operator=(Sequence&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = o.h_;
+      o.h_ = {};
+    }
+    return *this;
+  }
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+  ~Sequence() {
+    if (h_) h_.destroy();
+  }
+  Handle release() {
+    Handle h = h_;
+    h_ = {};
+    return h;
+  }
+
+ private:
+  Handle h_;
+};
+
+enum class WaitClock { Game, Real };
+
+struct WaitAwaiter {
+  double seconds;
+  WaitClock clock;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h);
+  void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter waitSeconds(double s) { return {s, WaitClock::Game}; }
+inline WaitAwaiter waitRealSeconds(double s) { return {s, WaitClock::Real}; }
+
+struct Clocks;
+
+// Holds every live sequence of a scene and resumes the due ones once a frame.
+class SequenceScheduler {
+ public:
+  explicit SequenceScheduler(const Clocks& clocks) : clocks_(clocks) {}
+  ~SequenceScheduler();
+  SequenceScheduler(const SequenceScheduler&) = delete;
+  SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+
+  SequenceHandle start(Sequence seq, const void* owner);
+  void stop(SequenceHandle h);
+  void stopOwnedBy(const void* owner);
+  void stopAll();
+  bool running(SequenceHandle h) const;
+
+  // Resumes every sequence whose wait has ended at the current clocks.
+  void resumeDue();
+  // Earliest game-time and real-time due moment of any waiting sequence (infinity when none).
+  double nextGameDue() const;
+  double nextRealDue() const;
+  std::size_t liveCount() const { return live_.size(); }
+
+ private:
+  friend struct WaitAwaiter;
+  struct Entry {
+    SequenceHandle handle;
+    Sequence::Handle coro;
+    const void* owner;
+    bool waiting = false;
+    WaitClock clock = WaitClock::Game;
+    double due = 0;
+    std::uint64_t order = 0;  // when it began waiting, for ties
+    bool stopRequested = false;
+  };
+  void suspendOn(Sequence::Handle h, double seconds, WaitClock clock);
+  void run(Entry& e);
+  Entry* find(SequenceHandle h);
+  const Entry* find(SequenceHandle h) const;
+  void destroyEntry(std::size_t index);
+
+  const Clocks& clocks_;
+  std::vector<Entry> live_;
+  SequenceHandle nextHandle_ = 1;
+  std::uint64_t nextOrder_ = 1;
+  SequenceHandle running_ = 0;
+  std::vector<std::size_t> dueScratch_;
+};
+
+// The two clocks of a frame, sampled once at its start.
+struct Clocks {
+  double game = 0;  // game seconds since the runtime started, scaled by timeScale
+  double real = 0;  // real seconds since the runtime started
+  double timeScale = 1;
+  std::uint64_t frame = 0;
+};
+
+}  // namespace velmora

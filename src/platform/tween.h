@@ -1,0 +1,134 @@
+// The tween engine of a scene: timed changes of an object's transform or alpha.
+//
+// Semantics worth a warning:
+// - loops: a count of n means n legs of `duration` each. Restart: every leg runs from the
+//   start value to the end value. PingPong: legs alternate forward and back, so 2 loops rise
+//   and fall once and end where they started. -1 loops forever (a zero-length endless tween
+//   is rejected: start() returns 0).
+// - The start value is read from the target when the start delay has passed; the end value
+//   is fixed when the tween is started. Speed-based tweens compute their duration then too.
+// - stopping: stop(..., complete=false) ends the tween where it is, without its callback;
+//   complete=true first sets the final value and runs the callback. A tween whose target is
+//   destroyed ends quietly, without callback.
+// - Tweens started by a callback begin in the next frame's tween step, from the target's
+//   value at that moment.
+// - A back leg is the forward leg played backwards in time (an out-quad fade returns slowly
+//   first and fast at the end). Counts below 1 other than -1 mean 1.
+// - Time is total elapsed time, not a sum of steps: one long frame accounts for every leg it
+//   spans. Events within a nanosecond of the frame's time count as due (float clocks drift).
+// - Callbacks run after every value of the frame is set, in the order in which the tweens
+//   ended (ties: start order). A callback that stops a tween which ended earlier in the same
+//   frame but has not called back yet cancels that callback (complete=false) or runs it at
+//   once (complete=true); either way it runs at most once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "platform/easing.h"
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace velmora {
+
+enum class TweenProperty { LocalX, LocalY, LocalPosition, LocalScale, LocalScaleX, Rotation, Alpha };
+enum class LoopMode { Restart, PingPong };
+enum class RotationMode {
+  Shortest,  // from the current angle (0..360) the shorter way to the end angle; -180 stays -180
+  Raw        // interpolate the angle value itself from the current angle (0..360); full turns count
+};
+
+using TweenId = std::uint64_t;  // 0: none
+constexpr std::uint64_t kNoTweenKey = 0;
+
+struct TweenSpec {
+  ObjectRef target;
+  TweenProperty property = TweenProperty::LocalY;
+  Vec3 to{};                  // scalar properties use to.x
+  double duration = 0;        // seconds of game time, or
+  double speed = 0;           // units per second when > 0 (duration derived)
+  Ease ease = Ease::OutQuad;  // the default: out-quad
+  double overshoot = 1.70158; // for OutBack
+  double delay = 0;
+  int loops = 1;              // legs; -1 endless
+  LoopMode loopMode = LoopMode::Restart;
+  bool snap = false;          // round values to whole units
+  std::uint64_t key = kNoTweenKey;  // identifier, usually an object's id()
+  RotationMode rotationMode = RotationMode::Shortest;
+  std::function<void()> onComplete;
+};
+
+class TweenEngine {
+ public:
+  TweenEngine() = default;
+  TweenEngine(const TweenEngine&) = delete;
+  TweenEngine& operator=(const TweenEngine&) = delete;
+
+  // Starts a tween at game time `now`. Returns 0 for a rejected spec (no target, endless and empty).
+  TweenId start(TweenSpec spec, double now);
+
+  // Advances every tween to game time `now`: sets values, ends tweens, runs callbacks.
+  // A call from inside one of its own callbacks is ignored.
+  void advance(double now);
+
+  // Stops the matching tweens (key 0 matches nothing). With complete=true each one first
+  // takes its final value (a tween still in its delay reads its start value for that), then
+  // the callbacks run in start order. Safe from inside a callback.
+  void stopByKey(std::uint64_t key, bool complete);
+  void stopByTarget(const Object& target, bool complete);
+  void stop(TweenId id, bool complete);
+  void clear();  // ends all without callbacks (scene end)
+
+  bool running(TweenId id) const;
+  std::size_t activeCount() const;
+  std::size_t countForTarget(const Object& target) const;
+  // Earliest game time at which some tween begins, ends or turns a leg (infinity when none);
+  // for frame skipping. A time at or before the latest advance() means due at the next one.
+  double nextEventTime() const;
+
+ private:
+  struct Tween {
+    TweenId id = 0;
+    TweenSpec spec;
+    Object* raw = nullptr;        // only dereferenced while spec.target has not expired
+    std::uint64_t targetId = 0;   // what stopByTarget matches: an address may be reused, an id never
+    double startTime = 0;         // when it was started (delay counts from here)
+    bool begun = false;           // start value read
+    bool done = false;            // ended or stopped; removed at the next compaction
+    bool callbackOwed = false;    // ended in the current advance(), callback not run yet
+    Vec3 from{};
+    Vec3 to{};
+    double duration = 0;          // of one leg
+    double perLeg = 0;            // 1 / duration (0 when the duration is 0)
+    double span = 0;              // all legs: duration * loops, infinity when endless
+  };
+  // A tween that ended in the current advance() and owes its callback.
+  struct Ending {
+    double time;
+    TweenId id;
+    std::size_t index;  // into tweens_, which does not grow or shrink during advance()
+  };
+  void begin(Tween& t, Object& obj);
+  // Sets the value after `elapsed` seconds since the delay ended; true when the tween has ended.
+  bool step(Tween& t, Object& obj, double elapsed);
+  void apply(const Tween& t, Object& obj, Vec3 value);
+  static Vec3 finalValue(const Tween& t);
+  static double endTime(const Tween& t);
+  template <class Match>
+  void stopWhere(const Match& match, bool complete);
+  void compact();
+  void finishAdvance();
+
+  std::vector<Tween> tweens_;
+  std::vector<Tween> pending_;  // started during advance(); joins tweens_ at its end
+  std::vector<Ending> endings_;
+  bool advancing_ = false;
+  bool dirty_ = false;          // some tween in tweens_ is done
+  double lastNow_ = 0;          // the time of the latest advance()
+  TweenId nextId_ = 1;
+};
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+// Experience and levels in a cabinet scene: the level text, the bar, level-ups and their reward.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/component.h"
+#include "progression/credit_count.h"
+
+namespace velmora {
+
+class uiManager;
+
+class levelInfo : public Component {
+ public:
+  Object* levelText = nullptr;
+  Object* levelBar = nullptr;
+  Prefab levelUpPrefab;
+  Object* prnt = nullptr;
+
+  // Pays a reward whose count the end of the scene cut short.
+  ~levelInfo() override;
+
+  void start() override;
+  void updateLevel(int diamond);
+  void openLevelUpPop();
+  void collectWin(int winAmount);
+  // The count of `amt` (whole credits) onto the meters and the balance.
+  Sequence countWin(float amt);
+
+  // The popup created last (tests, scripts).
+  Object* lastLevelUpPop() const { return levelUpPop_.lock().get(); }
+
+ private:
+  // One step of a count; `exact` is the integer amount that the final step stores.
+  Sequence countStep(float amt, std::int64_t exact, bool first);
+  void findUiManager();
+
+  ObjectRef levelUpPop_;
+  uiManager* uiMan_ = nullptr;
+  float winAnim_ = 0;
+  credit::Unpaid unpaid_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+// The box-pick mini game: opening a box draws the next spin's win multiplier (2 to 19).
+#pragma once
+
+#include "platform/component.h"
+
+namespace velmora {
+
+class adManager;
+
+class multiGame : public Component {
+ public:
+  Object* miniGamePop = nullptr;
+  Object* miniMultiplier = nullptr;
+  Object* miniGameWinPop = nullptr;
+  adManager* adManagerRef = nullptr;
+  Object* machineMultiVal = nullptr;
+
+  void start() override;
+  void openBox();
+  void closeMiniGame();
+};
+
+}  // namespace velmora

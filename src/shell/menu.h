@@ -1,0 +1,28 @@
+// The settings popup: sound and notification toggles, the leaderboard, and closing.
+#pragma once
+
+#include "platform/component.h"
+
+namespace velmora {
+
+class leaderboardManager;
+
+class menu : public Component {
+ public:
+  Object* soundOn = nullptr;
+  Object* soundOff = nullptr;
+  Object* machineSoundOn = nullptr;
+  Object* machineSoundOff = nullptr;
+  Object* notificationOn = nullptr;
+  Object* notificationOff = nullptr;
+  leaderboardManager* leaderboardManagerRef = nullptr;
+
+  void onShown() override;
+  void update() override;
+  void toggleSound();
+  void toggleNotification();
+  void removeMenu();
+  void openLeaderBoard();
+};
+
+}  // namespace velmora

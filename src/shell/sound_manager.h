@@ -1,0 +1,35 @@
+// The scene's holder of sound effects, and the two operations that mute and unmute the game.
+#pragma once
+
+#include "platform/component.h"
+
+namespace velmora {
+
+class soundManager : public Component {
+ public:
+  // Sound sources of the scene (objects with a sound widget).
+  Object* spinSound = nullptr;
+  Object* spinStopSound = nullptr;
+  Object* landSound = nullptr;
+  Object* fastSpinSound = nullptr;
+  Object* winCountSound = nullptr;
+  Object* winCoundEndSound = nullptr;
+  Object* wheelSpinSound = nullptr;
+  Object* wheelSpinEndSound = nullptr;
+  Object* nudgeSound = nullptr;
+
+  void playSpinSound();
+  void playReelEndSound();
+  void playLandSound();
+  void playFastSpinSound();
+  void playWinCountSound();
+  void playWinCountEndSound();
+  void playSpinWheelSound();
+  void playSpinWheelEndSound();
+  void playNudgeSound();
+
+  void turnOnSound();
+  void turnOffSound();
+};
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+// Pointer input: which button operations run, in which order, and who receives nothing.
+#include <gtest/gtest.h>
+
+#include "platform/scene.h"
+#include "test_runtime.h"
+
+namespace velmora {
+namespace {
+
+struct InputTest : ::testing::Test {
+  testing::TestRuntime t;
+  std::vector<std::string> ops;
+  Object* btn = nullptr;
+  Object* other = nullptr;
+  void SetUp() override {
+    t.rt().registerScene("s", [this](Scene& s) {
+      btn = &s.root().addChild("btn");
+      btn->button().onPointerDown.push_back([this] { ops.push_back("down"); });
+      btn->button().onPointerUp.push_back([this] { ops.push_back("up"); });
+      btn->button().onClick.push_back([this] { ops.push_back("click"); });
+      other = &s.root().addChild("other");
+      other->button().onPointerUp.push_back([this] { ops.push_back("other-up"); });
+    });
+    t.rt().loadSceneNow("s");
+    t.frame();
+  }
+};
+
+TEST_F(InputTest, TapRunsDownUpThenClick) {
+  t.rt().queueTap(*btn);
+  t.frame();
+  std::vector<std::string> want{"down", "up", "click"};
+  EXPECT_EQ(ops, want);
+}
+
+TEST_F(InputTest, UpOnAnotherButtonIsNoClick) {
+  t.rt().queuePointerDown(*btn);
+  t.rt().queuePointerUp(*other);
+  t.frame();
+  std::vector<std::string> want{"down", "other-up"};
+  EXPECT_EQ(ops, want);
+}
+
+TEST_F(InputTest, NotInteractableOrHiddenButtonsReceiveNothing) {
+  btn->button().interactable = false;
+  t.rt().queueTap(*btn);
+  t.frame();
+  btn->button().interactable = true;
+  btn->setShown(false);
+  t.rt().queueTap(*btn);
+  t.frame();
+  EXPECT_TRUE(ops.empty());
+}
+
+TEST_F(InputTest, BackKeyHoldsForExactlyOneFrame) {
+  t.rt().queueBackKey();
+  t.frame();
+  EXPECT_TRUE(t.rt().backKeyDown());
+  t.frame();
+  EXPECT_FALSE(t.rt().backKeyDown());
+}
+
+}  // namespace
+}  // namespace velmora

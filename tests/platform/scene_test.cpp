@@ -1,0 +1,146 @@
+// The object tree and the frame: shown states, lifecycle hooks, deferred destruction, scene ends.
+#include <gtest/gtest.h>
+
+#include "platform/component.h"
+#include "platform/scene.h"
+#include "test_runtime.h"
+
+namespace velmora {
+namespace {
+
+struct Hooks : Component {
+  std::vector<std::string>* calls = nullptr;
+  std::string tag;
+  void onShown() override { calls->push_back(tag + ":shown"); }
+  void start() override { calls->push_back(tag + ":start"); }
+  void update() override { calls->push_back(tag + ":update"); }
+  void onFocus(bool f) override { calls->push_back(tag + (f ? ":focus" : ":blur")); }
+};
+
+struct SceneTest : ::testing::Test {
+  testing::TestRuntime t;
+  std::vector<std::string> calls;
+  Object* a = nullptr;
+  Object* b = nullptr;
+  void SetUp() override {
+    t.rt().registerScene("s", [this](Scene& s) {
+      a = &s.root().addChild("a");
+      auto& ha = a->addComponent<Hooks>();
+      ha.calls = &calls;
+      ha.tag = "a";
+      b = &a->addChild("b");
+      auto& hb = b->addComponent<Hooks>();
+      hb.calls = &calls;
+      hb.tag = "b";
+    });
+    t.rt().registerScene("empty", [](Scene&) {});
+    t.rt().loadSceneNow("s");
+  }
+};
+
+TEST_F(SceneTest, FirstFrameRunsShownThenStartBeforeUpdatesInTreeOrder) {
+  t.frame();
+  std::vector<std::string> want{"a:shown", "a:start", "b:shown", "b:start", "a:update", "b:update"};
+  EXPECT_EQ(calls, want);
+}
+
+TEST_F(SceneTest, HiddenObjectsNeitherStartNorUpdateUntilShown) {
+  a->setShown(false);
+  t.frame();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(b->shownInHierarchy());
+  EXPECT_TRUE(b->shownSelf());
+  a->setShown(true);
+  t.frame();
+  EXPECT_EQ(calls.front(), "a:shown");
+}
+
+TEST_F(SceneTest, LaterShowingRunsTheShownStepAtOnce) {
+  t.frame();
+  calls.clear();
+  a->setShown(false);
+  a->setShown(true);
+  std::vector<std::string> want{"a:shown", "b:shown"};
+  EXPECT_EQ(calls, want);
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+  t.frame();
+  b->destroy();
+  EXPECT_EQ(a->findChild("b"), b);  // still there for the rest of this frame
+  t.frame();
+  EXPECT_EQ(a->findChild("b"), nullptr);
+}
+
+TEST_F(SceneTest, DestroyEndsTweensOnTheObjectWithoutCallbacks) {
+  t.frame();
+  bool called = false;
+  TweenSpec spec;
+  spec.target = b->weak_from_this();
+  spec.property = TweenProperty::LocalX;
+  spec.to = {100, 0, 0};
+  spec.duration = 1;
+  spec.onComplete = [&] { called = true; };
+  t.scene().tweens().start(spec, t.rt().gameTime());
+  b->destroy();
+  t.frame();
+  EXPECT_EQ(t.scene().tweens().activeCount(), 0u);
+  t.run(2);
+  EXPECT_FALSE(called);
+}
+
+TEST_F(SceneTest, SceneChangeEndsTheOldSceneWhole) {
+  t.frame();
+  auto before = Object::liveCount();
+  ASSERT_GE(before, 3u);
+  TweenSpec spec;
+  spec.target = a->weak_from_this();
+  spec.property = TweenProperty::LocalX;
+  spec.to = {100, 0, 0};
+  spec.duration = 5;
+  t.scene().tweens().start(spec, t.rt().gameTime());
+  t.rt().loadScene("empty");
+  t.frame();
+  EXPECT_EQ(t.rt().scene()->name(), "empty");
+  EXPECT_EQ(Object::liveCount(), before - 2);  // a and b went; the new root replaced the old
+  EXPECT_EQ(t.scene().tweens().activeCount(), 0u);
+}
+
+TEST_F(SceneTest, FocusReachesEveryComponent) {
+  t.frame();
+  calls.clear();
+  t.rt().queueFocus(false);
+  t.frame();
+  EXPECT_EQ(calls[0], "a:blur");
+  EXPECT_EQ(calls[1], "b:blur");
+}
+
+TEST_F(SceneTest, FindTakesShownObjectsFirstAndPaths) {
+  Object& hidden = t.scene().root().addChild("dup");
+  hidden.setShown(false);
+  Object& shown = t.scene().root().addChild("dup");
+  EXPECT_EQ(t.scene().find("dup"), &shown);
+  EXPECT_EQ(t.scene().find("a/b"), b);
+  EXPECT_EQ(t.scene().find("a/missing"), nullptr);
+}
+
+TEST_F(SceneTest, CopiesOfStoredObjectsStartInTheNextFrame) {
+  t.frame();
+  calls.clear();
+  Prefab popup = [this](Scene& s) {
+    ObjectPtr o = s.makeObject("popup");
+    auto& h = o->addComponent<Hooks>();
+    h.calls = &calls;
+    h.tag = "popup";
+    return o;
+  };
+  Object& copy = t.scene().instantiate(popup, *a);
+  EXPECT_EQ(copy.parent(), a);
+  EXPECT_TRUE(calls.empty());
+  t.frame();
+  EXPECT_EQ(calls[0], "popup:shown");
+  EXPECT_EQ(calls[1], "popup:start");
+}
+
+}  // namespace
+}  // namespace velmora
