@@ -10,7 +10,8 @@ namespace velmora {
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
-  // A key keeps the kind it was first written with; reading it as the other kind returns the default.
+  // A key holds one kind at a time: a set replaces value and kind; reading a key stored as the
+  // other kind returns the default (and the store logs it).
   virtual std::int32_t getInt(std::string_view key, std::int32_t def = 0) = 0;
   virtual std::string getText(std::string_view key, std::string_view def = "") = 0;
   // Each set is durable before it returns. Returns false (and logs) when the write failed;

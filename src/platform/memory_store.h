@@ -1,0 +1,43 @@
+// A key-value store held in memory, with the disk store's kind rule, for tests and dry runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/store.h"
+
+namespace velmora {
+
+// Kind rule as in SqliteStore: a set replaces the value and the kind of its key; a get of the
+// other kind returns the default and logs one line.
+class MemoryStore final : public KeyValueStore {
+ public:
+  using LogFn = std::function<void(const std::string&)>;
+  explicit MemoryStore(LogFn log = {}) : log_(std::move(log)) {}
+
+  std::int32_t getInt(std::string_view key, std::int32_t def = 0) override;
+  std::string getText(std::string_view key, std::string_view def = "") override;
+  bool setInt(std::string_view key, std::int32_t value) override;
+  bool setText(std::string_view key, std::string_view value) override;
+
+  // While on, every set fails as a full disk would: it returns false, logs, and changes nothing.
+  void setFailWrites(bool fail) { failWrites_ = fail; }
+  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+ private:
+  using Value = std::variant<std::int32_t, std::string>;
+  bool write(std::string_view key, Value value);
+  void log(const std::string& line) const {
+    if (log_) log_(line);
+  }
+
+  LogFn log_;
+  bool failWrites_ = false;
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace velmora

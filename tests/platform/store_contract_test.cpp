@@ -1,0 +1,122 @@
+// The behaviour every key-value store shares, run against the disk store and the memory store.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/memory_store.h"
+#include "platform/sqlite_store.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MemoryKind {
+  static std::unique_ptr<KeyValueStore> make(const fs::path&, MemoryStore::LogFn log) {
+    return std::make_unique<MemoryStore>(std::move(log));
+  }
+};
+
+struct SqliteKind {
+  static std::unique_ptr<KeyValueStore> make(const fs::path& dir, SqliteStore::LogFn log) {
+    return SqliteStore::open(dir / "profile.sqlite3", std::move(log));
+  }
+};
+
+template <class Kind>
+class KeyValueStoreContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velmora-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    store_ = Kind::make(dir_, [this](const std::string& line) { lines_.push_back(line); });
+  }
+  void TearDown() override {
+    store_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path dir_;
+  std::vector<std::string> lines_;
+  std::unique_ptr<KeyValueStore> store_;
+};
+
+using Kinds = ::testing::Types<MemoryKind, SqliteKind>;
+TYPED_TEST_SUITE(KeyValueStoreContract, Kinds);
+
+TYPED_TEST(KeyValueStoreContract, AbsentKeysReadTheDefaultGivenOrZeroAndEmpty) {
+  KeyValueStore& s = *this->store_;
+  EXPECT_EQ(s.getInt("balance"), 0);
+  EXPECT_EQ(s.getInt("balance", 7), 7);
+  EXPECT_EQ(s.getInt("balance", -1), -1);
+  EXPECT_EQ(s.getText("soundStatus"), "");
+  EXPECT_EQ(s.getText("soundStatus", "noStatus"), "noStatus");
+  EXPECT_TRUE(this->lines_.empty()) << "an absent key is not a fault";
+}
+
+TYPED_TEST(KeyValueStoreContract, IntegersRoundTripOverTheWhole32BitRange) {
+  KeyValueStore& s = *this->store_;
+  for (std::int32_t v : {0, 1, -1, 50000, std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max()}) {
+    ASSERT_TRUE(s.setInt("balance", v));
+    EXPECT_EQ(s.getInt("balance", 123), v);
+  }
+}
+
+TYPED_TEST(KeyValueStoreContract, TextsRoundTripByteForByte) {
+  KeyValueStore& s = *this->store_;
+  const std::vector<std::string> texts = {
+      "",
+      "on",
+      "638412345678901234",
+      "\xC3\xBC\xE2\x9C\x93 unicode",
+      std::string("nul\0inside", 10),
+      "'); DROP TABLE kv; --",
+      std::string(100000, 'x'),
+  };
+  for (const std::string& t : texts) {
+    ASSERT_TRUE(s.setText("bonusOldTime", t));
+    EXPECT_EQ(s.getText("bonusOldTime", "default"), t);
+  }
+  EXPECT_TRUE(this->lines_.empty());
+}
+
+TYPED_TEST(KeyValueStoreContract, KeysAreExactAndCaseSensitive) {
+  KeyValueStore& s = *this->store_;
+  ASSERT_TRUE(s.setInt("balance", 5));
+  ASSERT_TRUE(s.setInt("Balance", 6));
+  ASSERT_TRUE(s.setInt("", 7));
+  EXPECT_EQ(s.getInt("balance"), 5);
+  EXPECT_EQ(s.getInt("Balance"), 6);
+  EXPECT_EQ(s.getInt(""), 7);
+  EXPECT_EQ(s.getInt("balance "), 0);
+  EXPECT_EQ(s.getInt("BALANCE"), 0);
+}
+
+TYPED_TEST(KeyValueStoreContract, ASetReplacesValueAndKindAndTheOtherKindReadsTheDefault) {
+  KeyValueStore& s = *this->store_;
+  ASSERT_TRUE(s.setInt("diamond", 12));
+  EXPECT_EQ(s.getText("diamond", "d"), "d");
+  ASSERT_EQ(this->lines_.size(), 1u) << "one line for the read of the other kind";
+  EXPECT_NE(this->lines_[0].find("diamond"), std::string::npos) << this->lines_[0];
+
+  ASSERT_TRUE(s.setText("diamond", "twelve"));
+  EXPECT_EQ(s.getText("diamond"), "twelve");
+  EXPECT_EQ(s.getInt("diamond", -4), -4);
+
+  ASSERT_TRUE(s.setInt("diamond", 13));
+  EXPECT_EQ(s.getInt("diamond"), 13);
+  EXPECT_EQ(s.getText("diamond"), "");
+}
+
+}  // namespace
+}  // namespace velmora
