@@ -17,9 +17,9 @@
 // - Time is total elapsed time, not a sum of steps: one long frame accounts for every leg it
 //   spans. Events within a nanosecond of the frame's time count as due (float clocks drift).
 // - Callbacks run after every value of the frame is set, in the order in which the tweens
-//   ended (ties: start order). A callback that stops a tween which ended earlier in the same
-//   frame but has not called back yet cancels that callback (complete=false) or runs it at
-//   once (complete=true); either way it runs at most once.
+//   ended (ties: start order). A callback that stops a tween which also ended in this frame
+//   but has not called back yet cancels that callback (complete=false) or runs it at once
+//   (complete=true); either way it runs at most once.
 #pragma once
 
 #include <cstddef>
