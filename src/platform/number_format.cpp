@@ -1,0 +1,74 @@
+// Number texts of the game: "n0" meters, plain digits and shortest decimals, locale-free.
+#include "platform/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+// |value| as unsigned, so that INT64_MIN has a magnitude too.
+std::uint64_t magnitude(std::int64_t value) {
+  return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+}
+
+std::int64_t saturateToInt64(double value) {
+  if (std::isnan(value)) return 0;
+  // 2^63 is exact in a double; anything at or above it does not fit.
+  constexpr double limit = 9223372036854775808.0;
+  if (value >= limit) return std::numeric_limits<std::int64_t>::max();
+  if (value < -limit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+std::string formatN0(std::int64_t value) {
+  const std::string digits = std::to_string(magnitude(value));
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3 + 1);
+  if (value < 0) out.push_back('-');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string formatN0(double value) { return formatN0(saturateToInt64(std::round(value))); }
+
+std::string formatPlain(std::int64_t value) { return std::to_string(value); }
+
+std::string formatShortest(float value) {
+  // Fixed notation without a precision is the shortest fixed text that reads back to the
+  // same float; the general form would write 100000 as "1e+05".
+  char buffer[128];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+std::int32_t saturateToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(value);  // truncates toward zero
+}
+
+std::int32_t saturateToInt32(std::int64_t value) {
+  if (value < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  if (value > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t floorToInt32(double value) { return saturateToInt32(std::floor(value)); }
+
+}  // namespace velmora

@@ -1,0 +1,117 @@
+// The seeded generator, unbiased range reduction, and replay of recorded draws.
+#include "platform/random.h"
+
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+// splitmix64: spreads any seed, including 0, over the four words of xoshiro's state.
+std::uint64_t splitmix64(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+constexpr std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+std::string rangeText(std::int32_t a, std::int32_t b) {
+  return "[" + std::to_string(a) + ", " + std::to_string(b) + ")";
+}
+
+}  // namespace
+
+SeededRandom::SeededRandom(std::uint64_t seed) {
+  std::uint64_t state = seed;
+  for (auto& word : s_) word = splitmix64(state);
+}
+
+std::uint64_t SeededRandom::next() {
+  const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
+  const std::uint64_t t = s_[1] << 17;
+  s_[2] ^= s_[0];
+  s_[3] ^= s_[1];
+  s_[1] ^= s_[2];
+  s_[0] ^= s_[3];
+  s_[2] ^= t;
+  s_[3] = rotl(s_[3], 45);
+  return result;
+}
+
+std::int32_t SeededRandom::range(std::int32_t a, std::int32_t b) {
+  if (b <= a) return a;
+  // b - a is at most 2^32 - 1, so it fits the 32-bit reduction.
+  const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
+  // The high half of a xoshiro256** output is its strongest part.
+  const std::uint32_t offset =
+      reduceBits<32>(span, [this] { return static_cast<std::uint32_t>(next() >> 32); });
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + offset);
+}
+
+std::uint32_t SeededRandom::reduce(std::uint32_t n, std::uint32_t (*draw32)(void*), void* ctx) {
+  return reduceBits<32>(n, [draw32, ctx] { return draw32(ctx); });
+}
+
+ReplayRandom::ReplayRandom(std::vector<std::int32_t> draws, std::unique_ptr<RandomSource> fallback)
+    : draws_(std::move(draws)), fallback_(std::move(fallback)) {}
+
+std::int32_t ReplayRandom::range(std::int32_t a, std::int32_t b) {
+  if (b <= a) return a;
+  if (next_ < draws_.size()) {
+    const std::int32_t value = draws_[next_];
+    const std::size_t number = next_ + 1;
+    if (value < a || value >= b) {
+      throw ReplayError("draw " + std::to_string(number) + " is " + std::to_string(value) +
+                        ", outside " + rangeText(a, b));
+    }
+    ++next_;
+    return value;
+  }
+  if (!fallback_) {
+    throw ReplayError("draw " + std::to_string(next_ + 1) + " for " + rangeText(a, b) +
+                      " asked after the " + std::to_string(draws_.size()) +
+                      " listed draws, with no generator to fall back on");
+  }
+  return fallback_->range(a, b);
+}
+
+std::vector<std::int32_t> parseDrawList(const std::string& text) {
+  constexpr std::string_view blanks = " \t";
+  std::vector<std::int32_t> draws;
+  const std::string_view all(text);
+  if (all.find_first_not_of(blanks) == std::string_view::npos) return draws;
+
+  std::size_t start = 0;
+  for (std::size_t position = 1;; ++position) {
+    const std::size_t comma = all.find(',', start);
+    std::string_view item =
+        all.substr(start, comma == std::string_view::npos ? all.npos : comma - start);
+    const std::size_t first = item.find_first_not_of(blanks);
+    item = first == std::string_view::npos
+               ? std::string_view{}
+               : item.substr(first, item.find_last_not_of(blanks) - first + 1);
+    const std::string where = "draw list item " + std::to_string(position);
+    if (item.empty()) throw std::invalid_argument(where + " is empty in \"" + text + "\"");
+
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+    const std::string quoted = " \"" + std::string(item) + "\"";
+    if (error == std::errc::result_out_of_range) {
+      throw std::invalid_argument(where + quoted + " is outside the 32-bit integer range");
+    }
+    if (error != std::errc{} || end != item.data() + item.size()) {
+      throw std::invalid_argument(where + quoted + " is not an integer");
+    }
+    draws.push_back(value);
+
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return draws;
+}
+
+}  // namespace velmora
