@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/component.h"
-#include "progression/credit_count.h"
+#include "profile/credit_count.h"
 
 namespace velmora {
 

@@ -1,0 +1,58 @@
+// The arithmetic that the level-up reward, the hourly bonus and the wheel prize share when they
+// count credits onto the balance.
+//
+// Their running values stay floats, as the meters animate them, but everything that reaches
+// the player is exact: a meter shows the stored balance plus the running value summed in 64
+// bits, and the store gets the exact integer amount; both are bounded to the 32-bit range (a
+// credit that would carry the balance past INT32_MAX stops there instead of wrapping).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/number_format.h"
+#include "platform/store.h"
+#include "profile/profile.h"
+
+namespace velmora::credit {
+
+// The increment of one count step: the amount divided by ten, rounded up, in 32-bit floats.
+inline float stepOf(float amt) { return std::ceil(amt / 10.0f); }
+
+// A running value as whole credits (it only ever holds whole numbers).
+inline std::int64_t whole(float running) { return static_cast<std::int64_t>(std::floor(static_cast<double>(running))); }
+
+// The credit meter while a count runs: stored balance plus the running value, never past what
+// the store can hold.
+inline std::string meterText(KeyValueStore& store, float running) {
+  const std::int64_t sum = static_cast<std::int64_t>(store.getInt(profile::kBalance)) + whole(running);
+  return formatN0(static_cast<std::int64_t>(saturateToInt32(sum)));
+}
+
+// Adds `amount` to the stored balance in one read and write; returns the balance now stored.
+inline std::int32_t pay(KeyValueStore& store, std::int64_t amount) {
+  const std::int32_t balance = saturateToInt32(static_cast<std::int64_t>(store.getInt(profile::kBalance)) + amount);
+  store.setInt(profile::kBalance, balance);
+  return balance;
+}
+
+// What the counts of one component have begun but not yet stored. A component adds an amount
+// when its count starts, settles it in the count's final step, and pays whatever is left from
+// its destructor, so a count cut short by the end of its scene still reaches the store.
+class Unpaid {
+ public:
+  void begin(std::int64_t amount) { total_ += amount; }
+  void settle(std::int64_t amount) { total_ -= amount; }
+  std::int64_t total() const { return total_; }
+  // Pays the rest (when there is any) and forgets it.
+  void payRest(KeyValueStore& store) {
+    if (total_ > 0) pay(store, total_);
+    total_ = 0;
+  }
+
+ private:
+  std::int64_t total_ = 0;
+};
+
+}  // namespace velmora::credit

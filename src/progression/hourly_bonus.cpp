@@ -1,0 +1,120 @@
+// The hourly bonus: which panel shows, the countdown tick, the collection, its count and notification.
+#include "progression/hourly_bonus.h"
+
+#include <optional>
+
+#include "platform/notifications.h"
+#include "platform/number_format.h"
+#include "platform/runtime.h"
+#include "profile/profile.h"
+#include "progression/bonus_time.h"
+#include "progression/coin_manager.h"
+#include "shell/sound_manager.h"
+
+namespace velmora {
+
+namespace {
+constexpr std::string_view kNeverCollected = "nothing";
+constexpr double kTickRealSeconds = 1;
+constexpr double kCountStepSeconds = 0.1;
+}  // namespace
+
+hourlyBonus::~hourlyBonus() {
+  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+}
+
+void hourlyBonus::start() { calculateHours(); }
+
+void hourlyBonus::showPanels(bool available) {
+  if (collectBefore) collectBefore->setShown(!available);
+  if (collectAfter) collectAfter->setShown(available);
+}
+
+void hourlyBonus::calculateHours() {
+  const std::string text = runtime().store().getText(profile::kBonusOldTime, kNeverCollected);
+  if (text == kNeverCollected) {
+    showPanels(true);
+    return;
+  }
+  const std::optional<std::int64_t> stored = parseBonusTimeText(text);
+  if (!stored) {
+    // Only collectBonus writes this key; an unreadable value must not lock the bonus for good.
+    // The next collection overwrites it.
+    if (!badTimeLogged_ || loggedBadTime_ != text) {
+      log("hourlyBonus: stored bonusOldTime \"" + text + "\" is not a date value; the bonus is available");
+      loggedBadTime_ = text;
+      badTimeLogged_ = true;
+    }
+    showPanels(true);
+    return;
+  }
+  if (bonusAvailable(*stored, runtime().wallClock().now())) {
+    showPanels(true);
+    return;
+  }
+  showPanels(false);
+  // One countdown at a time: a tick that is already waiting will check again itself.
+  if (!tick_ || !scene().sequences().running(tick_)) tick_ = startSequence(calculateTimeLeft());
+}
+
+Sequence hourlyBonus::calculateTimeLeft() {
+  co_await waitRealSeconds(kTickRealSeconds);
+  tick_ = 0;  // this tick ends here; the check below may start the next one
+  const std::optional<std::int64_t> stored =
+      parseBonusTimeText(runtime().store().getText(profile::kBonusOldTime, kNeverCollected));
+  if (stored) {
+    WallClock& clock = runtime().wallClock();
+    const LocalTime now = clock.now();
+    log(countdownLogLine(*stored, now, clock));
+    if (timeText) timeText->setText(countdownText(secondsLeft(*stored, now)));
+  }
+  calculateHours();
+}
+
+void hourlyBonus::collectBonus() {
+  runtime().store().setText(profile::kBonusOldTime, encodeBonusTimeText(runtime().wallClock().now()));
+  if (soundManagerRef) soundManagerRef->playWinCountSound();
+  startSequence(countStep(static_cast<float>(kBonus), kBonus, true));
+  if (coinManagerRef) coinManagerRef->createCoinAnim();
+  if (runtime().store().getText(profile::kNotificationStatus) == profile::kOn) createNotification();
+  calculateHours();
+}
+
+Sequence hourlyBonus::countWin(float amt) { return countStep(amt, floorToInt32(static_cast<double>(amt)), true); }
+
+Sequence hourlyBonus::countStep(float amt, std::int64_t exact, bool first) {
+  if (first) unpaid_.begin(exact);
+  co_await waitSeconds(kCountStepSeconds);
+  KeyValueStore& store = runtime().store();
+  if (winAnim_ < amt) {
+    winAnim_ += credit::stepOf(amt);
+    if (creditText) creditText->setText(credit::meterText(store, winAnim_));
+    startSequence(countStep(amt, exact, false));
+    co_return;
+  }
+  winAnim_ = amt;
+  unpaid_.settle(exact);
+  const std::int32_t balance = credit::pay(store, exact);
+  if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
+  if (amt > 0 && soundManagerRef) {
+    if (soundManagerRef->winCountSound) soundManagerRef->winCountSound->stopSound();
+    soundManagerRef->playWinCountEndSound();
+  }
+}
+
+void hourlyBonus::createNotification() {
+  NotificationService* service = runtime().service<NotificationService>();
+  if (!service) {
+    log("hourlyBonus: no notification service; the next-bonus notification is not scheduled");
+    return;
+  }
+  service->registerChannel(channelId, "Default Channel", NotificationImportance::High, "Generic notifications");
+  WallClock& clock = runtime().wallClock();
+  LocalTime fire = clock.now();
+  fire.utcSeconds += bonusWaitSeconds;
+  fire.offsetSeconds = clock.offsetAt(fire.utcSeconds);
+  const int id = service->schedule("Velmora", "Hourly Bonus is ready to collect!", fire, channelId);
+  log("Identifier: " + std::to_string(id));
+}
+
+}  // namespace velmora

@@ -1,0 +1,116 @@
+// Experience and levels: points per spin, level-ups with the carried surplus, the reward count.
+#include "progression/level_info.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "machines/ui_manager.h"
+#include "platform/number_format.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "profile/profile.h"
+#include "progression/level_up_pop.h"
+
+namespace velmora {
+
+namespace {
+constexpr std::int64_t kPointsPerLevel = 40;
+constexpr double kBarSeconds = 0.3;
+constexpr double kCountStepSeconds = 0.1;
+}  // namespace
+
+levelInfo::~levelInfo() {
+  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+}
+
+void levelInfo::start() { updateLevel(0); }
+
+void levelInfo::updateLevel(int diamond) {
+  KeyValueStore& store = runtime().store();
+  // A level-up runs the update again with no points; a loop keeps every store write, log line
+  // and bar tween of those nested updates in their order, without a recursion whose depth a
+  // damaged points value could make unbounded.
+  std::int64_t points = diamond;
+  int levelUps = 0;
+  for (;;) {
+    std::int32_t total = saturateToInt32(static_cast<std::int64_t>(store.getInt(profile::kDiamond)) + points);
+    points = 0;
+    if (total == 0) total = 1;
+    store.setInt(profile::kDiamond, total);
+    log(formatPlain(total));
+
+    const std::int32_t stored = store.getInt(profile::kLevelNumber);
+    if (levelText) levelText->setText(formatPlain(stored));
+    log(formatPlain(total) + "<>" + formatPlain(stored));
+
+    // The game never stores a level below 1 after start-up; a lower one counts as 0, whose
+    // threshold of 0 brings the player to level 1 with every point kept.
+    const std::int32_t level = std::max<std::int32_t>(stored, 0);
+    const std::int64_t threshold = kPointsPerLevel * level;
+    // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
+    const float ratio =
+        threshold > 0 ? std::fabs(static_cast<float>(total) / static_cast<float>(threshold)) : 1.0f;
+    if (levelBar) {
+      TweenSpec bar;
+      bar.target = levelBar->weak_from_this();
+      bar.property = TweenProperty::LocalScaleX;
+      bar.to = {ratio, 0, 0};
+      bar.duration = kBarSeconds;
+      tweens().start(std::move(bar), runtime().gameTime());
+    }
+
+    if (!(total > threshold)) break;
+    store.setInt(profile::kDiamond, saturateToInt32(total - threshold));
+    store.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
+    ++levelUps;
+  }
+  for (int i = 0; i < levelUps; ++i) openLevelUpPop();
+}
+
+void levelInfo::openLevelUpPop() {
+  if (!prnt || !levelUpPrefab) {
+    log("levelInfo: no popup or parent to open the level-up popup under");
+    return;
+  }
+  Object& copy = scene().instantiate(levelUpPrefab, *prnt);
+  levelUpPop_ = copy.weak_from_this();
+  if (auto* pop = copy.getComponent<levelUpPop>()) pop->prnt = prnt;
+}
+
+void levelInfo::findUiManager() {
+  if (!prnt) return;
+  if (Object* holder = prnt->findChild("uiManager")) uiMan_ = holder->getComponent<uiManager>();
+}
+
+void levelInfo::collectWin(int winAmount) {
+  findUiManager();
+  if (!uiMan_) log("levelInfo: no uiManager under the parent; the reward is stored without the meters");
+  // Each popup destroys itself when collected, so no other popup is touched here.
+  startSequence(countStep(static_cast<float>(winAmount), winAmount, true));
+}
+
+Sequence levelInfo::countWin(float amt) {
+  return countStep(amt, floorToInt32(static_cast<double>(amt)), true);
+}
+
+Sequence levelInfo::countStep(float amt, std::int64_t exact, bool first) {
+  if (first) unpaid_.begin(exact);
+  co_await waitSeconds(kCountStepSeconds);
+  KeyValueStore& store = runtime().store();
+  Object* creditText = uiMan_ ? uiMan_->creditText : nullptr;
+  Object* winText = uiMan_ ? uiMan_->winText : nullptr;
+  if (winAnim_ < amt) {
+    winAnim_ += credit::stepOf(amt);
+    if (creditText) creditText->setText(credit::meterText(store, winAnim_));
+    startSequence(countStep(amt, exact, false));
+  } else {
+    winAnim_ = amt;
+    unpaid_.settle(exact);
+    const std::int32_t balance = credit::pay(store, exact);
+    if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
+  }
+  if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
+}
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+// The box-pick mini game: one box opened draws the pending multiplier; closing removes the game.
+#include "progression/multi_game.h"
+
+#include "platform/number_format.h"
+#include "platform/runtime.h"
+#include "profile/profile.h"
+
+namespace velmora {
+
+namespace {
+constexpr std::int32_t kLowest = 2;
+constexpr std::int32_t kPastHighest = 20;  // the draw is in [2, 20): 2 to 19
+}  // namespace
+
+void multiGame::start() {
+  if (miniGameWinPop) miniGameWinPop->setShown(false);
+}
+
+void multiGame::openBox() {
+  if (miniGamePop) miniGamePop->setShown(false);
+  if (miniGameWinPop) miniGameWinPop->setShown(true);
+  KeyValueStore& store = runtime().store();
+  store.setInt(profile::kMultiBoxVal, runtime().random().range(kLowest, kPastHighest));
+  if (miniMultiplier) miniMultiplier->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
+  if (machineMultiVal) machineMultiVal->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
+}
+
+void multiGame::closeMiniGame() { object().destroy(); }
+
+}  // namespace velmora

@@ -1,0 +1,99 @@
+// The bonus wheel's panel and popup: slide out after the turn, count the prize, pay it on collect.
+#include "progression/spin_wheel_manager.h"
+
+#include "machines/ui_manager.h"
+#include "platform/number_format.h"
+#include "platform/runtime.h"
+#include "shell/sound_manager.h"
+
+namespace velmora {
+
+namespace {
+constexpr double kRestSeconds = 2;
+constexpr double kSlideSeconds = 1;
+constexpr double kPopupStepSeconds = 0.05;
+constexpr double kCountStepSeconds = 0.1;
+}  // namespace
+
+spinWheelManager::~spinWheelManager() {
+  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+}
+
+void spinWheelManager::takeFromUiManager() {
+  if (!uiManagerRef) return;
+  if (!creditText) creditText = uiManagerRef->creditText;
+  if (!winText) winText = uiManagerRef->winText;
+  if (uiManagerRef->soundManager) soundManagerRef_ = uiManagerRef->soundManager->getComponent<soundManager>();
+}
+
+void spinWheelManager::start() { takeFromUiManager(); }
+
+void spinWheelManager::makePayout(int bonusWon) {
+  if (!spinWheelGame) {
+    removeSpinGame(bonusWon);
+    return;
+  }
+  TweenSpec slide;
+  slide.target = spinWheelGame->weak_from_this();
+  slide.property = TweenProperty::LocalY;
+  slide.to = {kPanelOutY, 0, 0};
+  slide.duration = kSlideSeconds;
+  slide.delay = kRestSeconds;
+  slide.snap = true;
+  slide.onComplete = [this, self = object().weak_from_this(), bonusWon] {
+    if (!self.expired()) removeSpinGame(bonusWon);
+  };
+  tweens().start(std::move(slide), runtime().gameTime());
+}
+
+void spinWheelManager::removeSpinGame(int bonusWon) {
+  if (spinWheelPop) spinWheelPop->setShown(true);
+  spinBonus_ = bonusWon;
+  prizeWaiting_ = true;
+  if (spinWheelGame) spinWheelGame->setShown(false);
+  startSequence(countSpinWin(0, static_cast<float>(bonusWon)));
+}
+
+Sequence spinWheelManager::countSpinWin(float initVal, float endVal) {
+  co_await waitSeconds(kPopupStepSeconds);
+  log(formatShortest(initVal));
+  const float v = initVal < endVal ? initVal + endVal / 10.0f : endVal;
+  if (spinWin) spinWin->setText(formatN0(static_cast<double>(v)));
+  if (v != endVal) startSequence(countSpinWin(v, endVal));
+}
+
+void spinWheelManager::removeSpinPop() {
+  // One payout per prize: a second call (or a second tap in the same frame) has nothing left.
+  if (!prizeWaiting_) return;
+  prizeWaiting_ = false;
+  if (!soundManagerRef_) takeFromUiManager();
+  if (soundManagerRef_) soundManagerRef_->playWinCountSound();
+  startSequence(countStep(static_cast<float>(spinBonus_), spinBonus_, true));
+}
+
+Sequence spinWheelManager::countWin(float amt) {
+  return countStep(amt, floorToInt32(static_cast<double>(amt)), true);
+}
+
+Sequence spinWheelManager::countStep(float amt, std::int64_t exact, bool first) {
+  if (first) unpaid_.begin(exact);
+  co_await waitSeconds(kCountStepSeconds);
+  KeyValueStore& store = runtime().store();
+  if (winAnim_ < amt) {
+    winAnim_ += credit::stepOf(amt);
+    if (creditText) creditText->setText(credit::meterText(store, winAnim_));
+    startSequence(countStep(amt, exact, false));
+  } else {
+    winAnim_ = amt;
+    unpaid_.settle(exact);
+    const std::int32_t balance = credit::pay(store, exact);
+    if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
+    if (soundManagerRef_) {
+      if (soundManagerRef_->winCountSound) soundManagerRef_->winCountSound->stopSound();
+      soundManagerRef_->playWinCountEndSound();
+    }
+  }
+  if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
+}
+
+}  // namespace velmora
