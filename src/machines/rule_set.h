@@ -75,15 +75,15 @@ struct SymbolClass {
 // One line of a reel's class table: these (whole) ids read as that class. Ids a table does not
 // list read as their own value.
 struct ClassEntry {
-  std::vector<HalfId> ids;
-  SymbolClass cls;
+  std::vector<HalfId> ids{};
+  SymbolClass cls{};
 };
 using ClassTable = std::vector<ClassEntry>;
 
 // A symbol that sections are defined by: class 0, a reel's own 6, machine4's reel-2 symbols.
 // A reel shows the special when it is one of `reels` and its class is whole and in `classes`.
 struct Special {
-  std::string name;
+  std::string name{};
   ClassSet classes = 0;
   ReelMask reels = kAllReels;
 };
@@ -101,7 +101,7 @@ enum class ThreeOfAKind : std::uint8_t { Any, Required, Excluded };
 // check that every stop combination falls into exactly one.
 struct SectionCondition {
   ThreeOfAKind threeOfAKind = ThreeOfAKind::Any;  // three equal whole classes
-  std::vector<SpecialCount> counts;
+  std::vector<SpecialCount> counts{};
 };
 
 // What a row asks of the remaining classes: those of the reels left when the reels showing the
@@ -163,25 +163,25 @@ constexpr RowMatcher anything() { return {}; }
 
 // One paytable row. `multiples` has one entry, or one per column where the section has columns.
 struct Row {
-  std::string label;  // e.g. "two 0 + 9", for the paytable screen and the par sheet
-  RowMatcher match;
-  std::vector<int> multiples;
+  std::string label{};  // e.g. "two 0 + 9", for the paytable screen and the par sheet
+  RowMatcher match{};
+  std::vector<int> multiples{};
   bool coin = false;  // starts the coin effect
 };
 
 // A column of a section whose multiples depend on one reel's class (machine4's reel 2).
 struct Column {
-  std::string label;
+  std::string label{};
   int cls = 0;
 };
 
 struct Section {
-  std::string label;
-  SectionCondition when;
+  std::string label{};
+  SectionCondition when{};
   std::uint8_t removes = 0;  // bit s: the reels showing special s are taken away
   int columnReel = -1;       // reel index whose class picks the column; -1: no columns
-  std::vector<Column> columns;
-  std::vector<Row> rows;  // tried in order; the first match decides
+  std::vector<Column> columns{};
+  std::vector<Row> rows{};  // tried in order; the first match decides
 };
 using Paytable = std::vector<Section>;
 
@@ -189,7 +189,7 @@ struct HighlightRule {
   enum class Numbers : std::uint8_t { ReelIds, Classes };
   Numbers numbers = Numbers::ReelIds;
   int limitingClass = 0;
-  std::array<std::vector<HalfId>, 3> activeIds;  // per reel: ids that stay lit when limited
+  std::array<std::vector<HalfId>, 3> activeIds{};  // per reel: ids that stay lit when limited
 };
 
 enum class ThirdStopFollowUp : std::uint8_t { Nudge, ScoreNow, ScoreAfterWait };
@@ -203,22 +203,22 @@ struct PictureSubstitution {
 // Everything that differs between the eight machines.
 struct RuleSet {
   int machine = 0;  // 1 to 8
-  std::string displayName;
+  std::string displayName{};
   int stopCount = 0;  // reel ids 0 to (stopCount - 1) / 2
-  std::array<std::vector<HalfId>, 3> jackpotStops;
-  std::array<std::vector<HalfId>, 2> fastSpinStops;  // reel 1's ids and reel 2's ids
-  std::array<ClassTable, 3> classTables;
+  std::array<std::vector<HalfId>, 3> jackpotStops{};
+  std::array<std::vector<HalfId>, 2> fastSpinStops{};  // reel 1's ids and reel 2's ids
+  std::array<ClassTable, 3> classTables{};
   HalfId wheelStop = 0;  // a reel-3 id, compared with the reel id itself
-  std::vector<Special> specials;
-  Paytable paytable;
-  HighlightRule highlight;
+  std::vector<Special> specials{};
+  Paytable paytable{};
+  HighlightRule highlight{};
   ThirdStopFollowUp thirdStop = ThirdStopFollowUp::ScoreNow;
   double scoreWaitSeconds = 0;  // for ScoreAfterWait, in game seconds
   int reelStartHeight = 0;      // local y from which a spinning reel scrolls down
   int unhighlightedReel3Index = 0;
-  std::optional<PictureSubstitution> reel2Picture;
-  std::string bannerCall;        // the advertising controller's banner operation
-  std::string interstitialCall;  // the advertising controller's interstitial operation
+  std::optional<PictureSubstitution> reel2Picture{};
+  std::string bannerCall{};        // the advertising controller's banner operation
+  std::string interstitialCall{};  // the advertising controller's interstitial operation
   int highestPictureIndex = 0;   // the highlight picture list has entries 0 to this
 };
 

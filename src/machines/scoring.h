@@ -1,0 +1,64 @@
+// The one scoring procedure that reads a machine's rule set, and the pure helpers around a spin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "machines/rule_set.h"
+
+namespace velmora {
+
+// Everything checkPayout needs from one spin's three reel ids.
+struct Outcome {
+  HalfIds ids{};
+  std::array<SymbolClass, 3> classes{};
+  bool wheel = false;  // reel 3 rests on the wheel stop: no row applies, the multiple is 0
+  int section = -1;    // index into the paytable; -1 when the wheel opened
+  int row = -1;        // index into that section's rows; -1 when none matched
+  int column = -1;     // the column where the section has columns, else -1
+  int multiple = 0;    // of the bet
+  bool coin = false;   // start the coin effect
+  // The arguments of animateReels, used only for a win of 1 or more.
+  std::array<int, 3> highlight{};
+  std::array<bool, 3> active{true, true, true};
+};
+
+// A reel's class for an id (reelIndex 0 is reel 1). Ids must be stops of the machine.
+SymbolClass classOf(const RuleSet& rules, int reelIndex, HalfId id);
+
+// Scores the ids as checkPayout sees them, that is after any nudge (see nudged()).
+// Throws std::out_of_range for an id that is not one of the machine's stops.
+Outcome score(const RuleSet& rules, const HalfIds& ids);
+// The same for the cabinet's float fields; std::invalid_argument for an id off the half steps.
+Outcome score(const RuleSet& rules, float id1, float id2, float id3);
+
+// The procedure behind score() for a caller that has already read the classes with classOf
+// (the par sheet reads each stop once). The classes must be those of the ids.
+Outcome scoreClasses(const RuleSet& rules, const HalfIds& ids, const std::array<SymbolClass, 3>& classes);
+
+// Whether a section's condition holds for three classes. The paytables are written so that one
+// section holds for every combination; score() takes the first that holds.
+bool sectionApplies(const RuleSet& rules, const Section& section,
+                    const std::array<SymbolClass, 3>& classes);
+
+// The matched row of an outcome, or nullptr (wheel, or no row matched).
+const Row* matchedRow(const RuleSet& rules, const Outcome& outcome);
+
+// multiple x bet, doubled while the double-win timer shows, times a pending box multiplier when
+// it is above 1. Computed in 64 bits and bounded at INT32_MAX: a win beyond the 32-bit range
+// pays the largest 32-bit count rather than wrapping. Throws std::invalid_argument for a
+// negative multiple or bet.
+std::int32_t winAmount(int multiple, int bet, bool doubled, int pendingMultiplier);
+
+// Whether a reel (index 0 to 2) landing on the id flashes its jackpot light.
+bool isJackpotStop(const RuleSet& rules, int reelIndex, HalfId id);
+// Whether reel 1 on id1 and reel 2 on id2 make the fast spin of the third reel due.
+bool fastSpinDue(const RuleSet& rules, HalfId id1, HalfId id2);
+
+// The picture animateReels shows over a reel for the number passed to it, or none: a negative
+// number, reel 3's index that is not highlighted, or a number beyond the picture list.
+// Applies machine7's reel-2 substitution first.
+std::optional<int> highlightPicture(const RuleSet& rules, int reelIndex, int number);
+
+}  // namespace velmora
