@@ -47,6 +47,8 @@ class adManager : public Component {
  private:
   struct State;
   State* state_ = nullptr;  // handles of the advertising layer, owned
+  // Created on first use: the scene's other components may call before this one has started.
+  State& state();
 };
 
 }  // namespace velmora

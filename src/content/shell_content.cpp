@@ -1,0 +1,228 @@
+// The shell's scenes and shared objects: layout in design units (1280 x 720, origin at the centre).
+#include "content/shell_content.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "content/progression_content.h"
+#include "shell/ad_manager.h"
+#include "shell/leaderboard_manager.h"
+#include "shell/lobby.h"
+#include "shell/menu.h"
+#include "shell/rate_box.h"
+#include "shell/sound_manager.h"
+#include "shell/splash.h"
+
+namespace velmora {
+
+namespace {
+
+Object& image(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size) {
+  Object& o = parent.addChild(name);
+  o.setLocalPosition(at);
+  o.setSize(size);
+  o.image().sprite = sprite;
+  return o;
+}
+
+Object& text(Object& parent, const std::string& name, const std::string& value, Vec3 at, float fontSize,
+             float width) {
+  Object& o = parent.addChild(name);
+  o.setLocalPosition(at);
+  o.setSize({width, fontSize * 1.4f});
+  o.text().value = value;
+  o.text().fontSize = fontSize;
+  return o;
+}
+
+Object& button(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size,
+               const std::string& label) {
+  Object& o = image(parent, name, sprite, at, size);
+  o.button();
+  if (!label.empty()) text(o, "label", label, {0, 0, 0}, 26, size.x);
+  return o;
+}
+
+template <class Fn>
+void bind(Object& btn, Fn fn) {
+  btn.button().onClick.push_back(std::move(fn));
+}
+
+}  // namespace
+
+Prefab menuPrefab() {
+  return [](Scene& scene) -> ObjectPtr {
+    ObjectPtr root = scene.makeObject("menu");
+    root->setSize({1280, 720});
+    root->image().sprite = "menuBackdrop";
+    root->image().color = {0, 0, 0, 0.6f};
+    auto& m = root->addComponent<menu>();
+
+    Object& panel = image(*root, "menuPanel", "menuPanel", {0, 0, 0}, {640, 440});
+    text(panel, "title", "SETTINGS", {0, 170, 0}, 40, 600);
+
+    text(panel, "soundLabel", "SOUND", {-130, 70, 0}, 30, 300);
+    Object& soundOn = button(panel, "soundOn", "toggleOn", {150, 70, 0}, {140, 64}, "ON");
+    Object& soundOff = button(panel, "soundOff", "toggleOff", {150, 70, 0}, {140, 64}, "OFF");
+    text(panel, "notificationLabel", "NOTIFICATIONS", {-130, -30, 0}, 30, 300);
+    Object& notificationOn = button(panel, "notificationOn", "toggleOn", {150, -30, 0}, {140, 64}, "ON");
+    Object& notificationOff = button(panel, "notificationOff", "toggleOff", {150, -30, 0}, {140, 64}, "OFF");
+    Object& leaderboard = button(panel, "openLeaderBoard", "buttonLeaderboard", {0, -140, 0}, {320, 72}, "LEADERBOARD");
+    Object& close = button(panel, "removeMenu", "buttonClose", {280, 180, 0}, {64, 64}, "X");
+
+    m.soundOn = &soundOn;
+    m.soundOff = &soundOff;
+    m.notificationOn = &notificationOn;
+    m.notificationOff = &notificationOff;
+    menu* mp = &m;
+    bind(soundOn, [mp] { mp->toggleSound(); });
+    bind(soundOff, [mp] { mp->toggleSound(); });
+    bind(notificationOn, [mp] { mp->toggleNotification(); });
+    bind(notificationOff, [mp] { mp->toggleNotification(); });
+    bind(leaderboard, [mp] { mp->openLeaderBoard(); });
+    bind(close, [mp] { mp->removeMenu(); });
+    return root;
+  };
+}
+
+Object& buildSoundManager(Scene& /*scene*/, Object& parent) {
+  Object& holder = parent.addChild("soundManager");
+  auto& sm = holder.addComponent<soundManager>();
+  struct Source {
+    Object* soundManager::*field;
+    const char* name;
+    const char* clip;
+    bool loop;
+  };
+  const std::array<Source, 9> sources{{
+      {&soundManager::spinSound, "spinSound", "spin", false},
+      {&soundManager::spinStopSound, "spinStopSound", "reelStop", false},
+      {&soundManager::landSound, "landSound", "land", false},
+      {&soundManager::fastSpinSound, "fastSpinSound", "fastSpin", false},
+      {&soundManager::winCountSound, "winCountSound", "winCount", true},
+      {&soundManager::winCoundEndSound, "winCoundEndSound", "winCountEnd", false},
+      {&soundManager::wheelSpinSound, "wheelSpinSound", "wheelSpin", false},
+      {&soundManager::wheelSpinEndSound, "wheelSpinEndSound", "wheelSpinEnd", false},
+      {&soundManager::nudgeSound, "nudgeSound", "nudge", false},
+  }};
+  for (const Source& s : sources) {
+    Object& o = holder.addChild(s.name);
+    o.sound().clip = s.clip;
+    o.sound().loop = s.loop;
+    sm.*(s.field) = &o;
+  }
+  return holder;
+}
+
+Object& buildAdManager(Scene& /*scene*/, Object& parent, bool withWatchButton) {
+  Object& holder = parent.addChild("adManager");
+  auto& ads = holder.addComponent<adManager>();
+  // Top of the screen, left of centre: clear of the menu and sound buttons in the corners.
+  Object& timer = image(holder, "videoTimer", "timerPanel", {-400, 310, 0}, {220, 60});
+  Object& label = text(timer, "timeLeftText", "60 Sec", {0, 0, 0}, 30, 200);
+  timer.setShown(false);
+  ads.videoTimer = &timer;
+  ads.timeLeftText = &label;
+  if (withWatchButton) {
+    Object& watch = button(holder, "watchBtn", "buttonVideo", {430, 310, 0}, {160, 64}, "2X WIN");
+    adManager* ap = &ads;
+    bind(watch, [ap] { ap->showVideo(); });
+    ads.watchBtn = &watch;
+  }
+  return holder;
+}
+
+Object& buildLeaderboardManager(Scene& /*scene*/, Object& parent, adManager* ads) {
+  Object& holder = parent.addChild("leaderboardManager");
+  auto& lb = holder.addComponent<leaderboardManager>();
+  lb.adManagerRef = ads;
+  return holder;
+}
+
+void buildSplashScene(Scene& scene) {
+  Object& root = scene.root();
+  image(root, "background", "splashBackground", {0, 0, 0}, {1280, 720});
+  text(root, "title", "VELMORA", {0, 80, 0}, 96, 900);
+  text(root, "subtitle", "CLASSIC SLOTS", {0, -20, 0}, 36, 900);
+  image(root, "loadingBarFrame", "loadingBarFrame", {0, -250, 0}, {812, 36});
+  Object& bar = image(root, "loadingBar", "loadingBar", {0, -250, 0}, {800, 24});
+  // On the root, which is named after the scene: "splash" finds the controller.
+  root.addComponent<splash>().loadingBar = &bar;
+}
+
+void buildLobbyScene(Scene& scene) {
+  Object& root = scene.root();
+  image(root, "background", "lobbyBackground", {0, 0, 0}, {1280, 720});
+
+  // The controller sits on the root ("lobby"): the menu copies and "leaderboardManager" are its children.
+  Object& lobbyObj = root;
+  auto& l = lobbyObj.addComponent<lobby>();
+  lobby* lp = &l;
+
+  Object& creditPanel = image(lobbyObj, "creditPanel", "creditPanel", {0, 310, 0}, {380, 70});
+  l.creditText = &text(creditPanel, "creditText", "0", {0, 0, 0}, 36, 360);
+
+  // One page of the strip fills the clipping view; the other waits beside it.
+  Object& view = lobbyObj.addChild("lobbyView");
+  view.setLocalPosition({0, 40, 0});
+  view.setSize({kLobbyPageWidth, 320});
+  view.setClipsChildren(true);
+  Object& strip = view.addChild("lobbyIcon");
+  l.lobbyIcon = &strip;
+  std::vector<std::pair<Object*, int>> locks;
+  for (int i = 0; i < 8; ++i) {
+    const int page = i / 4;
+    const int slot = i % 4;
+    const float x = static_cast<float>(page) * kLobbyPageWidth + (static_cast<float>(slot) - 1.5f) * kLobbyButtonSpacing;
+    const std::string name = "machine" + std::to_string(i + 1);
+    Object& btn = button(strip, name, "lobbyIcon" + std::to_string(i + 1), {x, 0, 0}, {220, 300}, "");
+    bind(btn, [lp, name] { lp->openScene(name); });
+    locks.emplace_back(&btn, kMachineRequiredLevels[static_cast<std::size_t>(i)]);
+  }
+
+  Object& next = button(lobbyObj, "nextBtn", "arrowNext", {570, 40, 0}, {80, 120}, "");
+  bind(next, [lp] { lp->openNextPage(); });
+  Object& previous = button(lobbyObj, "previousBtn", "arrowPrevious", {-570, 40, 0}, {80, 120}, "");
+  bind(previous, [lp] { lp->openPreviousPage(); });
+  l.nextBtn = &next;
+  l.previousBtn = &previous;
+
+  Object& menuBtn = button(lobbyObj, "openMenu", "buttonSettings", {580, 310, 0}, {70, 70}, "");
+  bind(menuBtn, [lp] { lp->openMenu(); });
+  l.menu = menuPrefab();
+
+  Object& sounds = buildSoundManager(scene, lobbyObj);
+  Object& ads = buildAdManager(scene, lobbyObj, false);
+  l.adManagerRef = ads.getComponent<adManager>();
+  Object& board = buildLeaderboardManager(scene, lobbyObj, l.adManagerRef);
+  leaderboardManager* bp = board.getComponent<leaderboardManager>();
+
+  // Below the strip, on the side away from the page's hourly-bonus corner.
+  Object& boardBtn = button(lobbyObj, "leaderboardBtn", "buttonLeaderboard", {-320, -200, 0}, {220, 64}, "LEADERBOARD");
+  bind(boardBtn, [bp] { bp->showLeaderBoard(); });
+  l.leaderboardBtn = &boardBtn;
+
+  addLobbyProgression(scene, lobbyObj, *l.creditText, sounds.getComponent<soundManager>(), locks);
+
+  // Built last so that they cover everything else when shown.
+  Object& loading = image(lobbyObj, "loadingPage", "loadingPage", {0, 0, 0}, {1280, 720});
+  text(loading, "loadingText", "LOADING...", {0, 0, 0}, 48, 600);
+  l.loadingPage = &loading;
+
+  Object& rate = image(lobbyObj, "ratePage", "ratePanel", {0, 0, 0}, {620, 380});
+  text(rate, "question", "ENJOYING VELMORA?", {0, 110, 0}, 36, 580);
+  text(rate, "prompt", "Rate us, or leave the game", {0, 50, 0}, 26, 580);
+  auto& box = rate.addComponent<rateBox>();
+  rateBox* rp = &box;
+  bind(button(rate, "rateGame", "buttonRate", {-140, -90, 0}, {220, 80}, "RATE"), [rp] { rp->rateGame(); });
+  bind(button(rate, "exitGame", "buttonExit", {140, -90, 0}, {220, 80}, "EXIT"), [rp] { rp->exitGame(); });
+  // Closing without a choice acts on the box's object directly.
+  Object* rateObj = &rate;
+  bind(button(rate, "closeRatePage", "buttonClose", {275, 155, 0}, {56, 56}, "X"), [rateObj] { rateObj->setShown(false); });
+  rate.setShown(false);
+  l.ratePage = &rate;
+}
+
+}  // namespace velmora
