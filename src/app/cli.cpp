@@ -44,6 +44,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   auto* setCmd = profileCmd->add_subcommand("set", "Write one key (its kind is checked)");
   setCmd->add_option("KEY", key)->required();
   setCmd->add_option("VALUE", value)->required();
+  for (auto* sub : {showCmd, getCmd, setCmd}) sub->fallthrough();  // --data-dir after the verb
 
   try {
     app.parse(argc, argv);

@@ -59,6 +59,7 @@ int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& er
   try {
     startGame(game, options.game.scene);
     ScriptRunner runner(rt, 1.0 / 60, game.settableClock.get());
+    runner.frame();  // the first scene starts up before the script's first command
     ScriptHooks hooks;
     hooks.service = game.serviceCommand;
     runner.run(script, hooks);

@@ -5,8 +5,10 @@
 #include "content/shell_content.h"
 #include "machines/cabinet.h"
 #include "machines/rule_sets.h"
+#include "machines/scoring.h"
 #include "machines/ui_manager.h"
 #include "platform/number_format.h"
+#include "platform/runtime.h"
 #include "shell/ad_manager.h"
 #include "shell/sound_manager.h"
 
@@ -63,7 +65,59 @@ void buildStrip(Object& reel, const RuleSet& rules, int reelIndex) {
   }
 }
 
+// The symbol drawn for a whole class. Machines 1 and 6 rank their bars differently.
+std::string classSprite(const RuleSet& rules, int cls) {
+  if (rules.machine == 1 || rules.machine == 6) {
+    switch (cls) {
+      case 0: return "sym_seven";
+      case 1: return "sym_bar3";
+      case 2: return "sym_bar2";
+      case 3: return "sym_bar";
+      case 6: return "sym_cherry";
+      case 9: return "sym_diamond";
+      default: return "sym_lemon";
+    }
+  }
+  switch (cls) {
+    case 0: return "sym_seven";
+    case 1: return "sym_diamond";
+    case 2: return "sym_bar";
+    case 3: return "sym_cherry";
+    case 4: return "sym_bell";
+    case 5: return "sym_bar3";
+    case 6: return "sym_star";
+    case 7: return "sym_melon";
+    case 9: return "sym_plum";
+    case 10: return "sym_crown";
+    default: return "sym_lemon";
+  }
+}
+
 }  // namespace
+
+std::string reelSymbolSprite(const RuleSet& rules, int reel, int halfStep) {
+  if (halfStep % 2 != 0) return "";
+  if (reel == 2 && halfStep == rules.wheelStop) return "sym_wheel";
+  SymbolClass cls = classOf(rules, reel, halfStep);
+  if (cls.kind == SymbolClass::Kind::Wheel) return "sym_wheel";
+  // machine7's reel 2 carries a special of its own, shown by its own picture.
+  if (rules.reel2Picture && reel == 1 && cls.is(rules.reel2Picture->from)) return classSprite(rules, 10);
+  return classSprite(rules, cls.value);
+}
+
+std::vector<std::string> highlightPictures(const RuleSet& rules) {
+  std::vector<std::string> pictures;
+  for (int i = 0; i <= rules.highestPictureIndex; ++i) {
+    if (rules.reel2Picture && i == rules.reel2Picture->to) {
+      pictures.push_back(classSprite(rules, 10));
+    } else if (rules.highlight.numbers == HighlightRule::Numbers::ReelIds) {
+      pictures.push_back(classSprite(rules, classOf(rules, 0, i * 2).value));
+    } else {
+      pictures.push_back(classSprite(rules, i));
+    }
+  }
+  return pictures;
+}
 
 void buildMachineScene(Scene& scene, int machine) {
   const RuleSet& rules = ruleSet(machine);

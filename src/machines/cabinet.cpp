@@ -11,6 +11,7 @@
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "profile/credit_count.h"
 #include "profile/profile.h"
 #include "progression/level_info.h"
 #include "progression/multi_game.h"
@@ -38,12 +39,11 @@ cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)) {}
 
 cabinet::~cabinet() {
   // A win whose count has begun is not lost with the scene: its rest reaches the store.
-  if (countPending_) storeBalance(std::int64_t{balance()} + pendingWin_);
+  if (countPending_) credit::pay(runtime().store(), pendingWin_);
 }
 
 std::int32_t cabinet::balance() { return runtime().store().getInt(kBalance); }
 
-void cabinet::storeBalance(std::int64_t value) { runtime().store().setInt(kBalance, saturateToInt32(value)); }
 
 void cabinet::setCredit(std::int64_t value) {
   if (creditText) creditText->setText(formatN0(value));
@@ -75,7 +75,7 @@ void cabinet::start() {
   for (Object* h : animSymbol)
     if (h) h->setShown(false);
   if (adManagerRef) {
-    if (rules_->bannerCall == BannerCall::RequestBanner)
+    if (rules_->bannerCall == "RequestBanner")
       adManagerRef->RequestBanner();
     else
       adManagerRef->showAdmobBanner();
@@ -217,7 +217,7 @@ void cabinet::spinReel() {
   }
   reelsTurning_ = true;
   reelSpeed = 2300;
-  storeBalance(std::int64_t{bal} - betAmount);
+  runtime().store().setInt(kBalance, bal - betAmount);
   setCredit(std::int64_t{bal} - betAmount);
   if (levelInfoRef)
     if (auto* li = levelInfoRef->getComponent<levelInfo>()) li->updateLevel(betId);
@@ -237,7 +237,7 @@ void cabinet::restartSpin(Object* reelName) {
   // A landing or nudge tween still moving this reel would fight the new scroll.
   tweens().stopByTarget(*reelName, false);
   Vec3 p = reelName->localPosition();
-  reelName->setLocalPosition({p.x, rules_->startHeight, p.z});
+  reelName->setLocalPosition({p.x, static_cast<float>(rules_->reelStartHeight), p.z});
   TweenSpec spec;
   spec.target = reelName->weak_from_this();
   spec.property = TweenProperty::LocalY;
@@ -327,27 +327,27 @@ void cabinet::stopSpin(Object* reelName) {
   const std::string& name = reelName->name();
   if (name == "reel1") {
     reel1Id = id;
-    if (isJackpotStop(*rules_, 0, id)) playJackpotLight("reel1");
+    if (isJackpotStop(*rules_, 0, n)) playJackpotLight("reel1");
   } else if (name == "reel2") {
     reel2Id = id;
-    if (isJackpotStop(*rules_, 1, id)) playJackpotLight("reel2");
-    if (fastSpinDue(*rules_, reel1Id, reel2Id)) fastSpin = true;
+    if (isJackpotStop(*rules_, 1, n)) playJackpotLight("reel2");
+    if (fastSpinDue(*rules_, halfSteps(reel1Id), halfSteps(reel2Id))) fastSpin = true;
   } else {
     if (fastSpin) {
       doFastSpin();
       return;
     }
     reel3Id = id;
-    if (isJackpotStop(*rules_, 2, id)) playJackpotLight("reel3");
-    switch (rules_->followUp) {
-      case FollowUp::Nudge:
+    if (isJackpotStop(*rules_, 2, n)) playJackpotLight("reel3");
+    switch (rules_->thirdStop) {
+      case ThirdStopFollowUp::Nudge:
         startSequence(calculateNudge());
         break;
-      case FollowUp::ScoreNow:
+      case ThirdStopFollowUp::ScoreNow:
         if (soundManagerRef) soundManagerRef->playReelEndSound();
         checkPayout();
         return;
-      case FollowUp::ScoreAfterWait:
+      case ThirdStopFollowUp::ScoreAfterWait:
         if (soundManagerRef) soundManagerRef->playReelEndSound();
         startSequence(checkPayoutAfterWait());
         return;
@@ -361,16 +361,16 @@ Sequence cabinet::calculateNudge() {
   float delay = 0;
   std::array<float*, 3> ids{&reel1Id, &reel2Id, &reel3Id};
   for (int i = 0; i < 3; ++i) {
-    auto move = nudgeFor(*ids[i]);
+    auto move = nudgeFor(halfSteps(*ids[i]));
     if (!move || !reel[i]) continue;
     TweenSpec spec;
     spec.target = reel[i]->weak_from_this();
     spec.property = TweenProperty::LocalY;
-    spec.to = {reel[i]->localPosition().y + move->deltaY, 0, 0};
+    spec.to = {reel[i]->localPosition().y + static_cast<float>(move->moveY), 0, 0};
     spec.duration = 0.5;
     spec.delay = delay;
     tweens().start(std::move(spec), runtime().gameTime());
-    *ids[i] = move->newId;
+    *ids[i] = reelId(move->to);
     if (soundManagerRef) soundManagerRef->playNudgeSound();
     if (i < 2) delay += 0.5f;
   }
@@ -383,13 +383,13 @@ Sequence cabinet::nudgeOver(float nudgeDelay) {
 }
 
 Sequence cabinet::checkPayoutAfterWait() {
-  co_await waitSeconds(0.3);
+  co_await waitSeconds(rules_->scoreWaitSeconds);
   checkPayout();
 }
 
 void cabinet::checkPayout() {
   log(formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id));
-  Outcome out = score(*rules_, {reel1Id, reel2Id, reel3Id});
+  Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
   int multiple = 0;
   if (out.wheel) {
     activateSpinWheel();
@@ -416,16 +416,15 @@ void cabinet::checkPayout() {
 Sequence cabinet::countWin(float amt) {
   co_await waitSeconds(0.1);
   if (winAnim < amt) {
-    winAnim += std::ceil(amt / 10);
-    setCredit(static_cast<std::int64_t>(balance()) + static_cast<std::int64_t>(std::llround(winAnim)));
+    winAnim += credit::stepOf(amt);
+    if (creditText) creditText->setText(credit::meterText(runtime().store(), winAnim));
     startSequence(countWin(amt));
   } else {
     winAnim = amt;
     // The store gets the exact win: a float cannot hold every large amount.
-    std::int64_t credited = std::int64_t{balance()} + (countPending_ ? pendingWin_ : saturateToInt32(std::floor(amt)));
+    std::int64_t win = countPending_ ? pendingWin_ : credit::whole(amt);
     countPending_ = false;
-    storeBalance(credited);
-    setCredit(balance());
+    setCredit(credit::pay(runtime().store(), win));
     if (amt > 0 && soundManagerRef) {
       if (soundManagerRef->winCountSound) soundManagerRef->winCountSound->stopSound();
       soundManagerRef->playWinCountEndSound();
@@ -449,16 +448,16 @@ Sequence cabinet::countWin(float amt) {
 
 void cabinet::animateReels(int id1, int id2, int id3, bool reel1Active, bool reel2Active, bool reel3Active) {
   log(std::to_string(id1) + "<>" + std::to_string(id2) + "<>" + std::to_string(id3));
-  if (rules_->reel2PictureFrom >= 0 && id2 == rules_->reel2PictureFrom) id2 = rules_->reel2PictureTo;
   std::array<int, 3> ids{id1, id2, id3};
   std::array<bool, 3> active{reel1Active, reel2Active, reel3Active};
   for (int i = 0; i < 3; ++i) {
-    Object* h = animSymbol[i];
-    if (!h || !active[i] || ids[i] < 0) continue;
-    if (i == 2 && ids[i] == rules_->unhighlightedReel3Index) continue;
-    if (static_cast<std::size_t>(ids[i]) >= anim.size()) continue;  // content without that picture
+    Object* h = animSymbol[static_cast<std::size_t>(i)];
+    if (!h || !active[static_cast<std::size_t>(i)]) continue;
+    // The rule set knows reel 3's excluded index and machine7's reel-2 picture.
+    auto picture = highlightPicture(*rules_, i, ids[static_cast<std::size_t>(i)]);
+    if (!picture || static_cast<std::size_t>(*picture) >= anim.size()) continue;
     h->setShown(true);
-    h->image().sprite = anim[static_cast<std::size_t>(ids[i])];
+    h->image().sprite = anim[static_cast<std::size_t>(*picture)];
     h->setAlpha(0);
   }
   auto fade = [&](Object* h, double seconds, int loops, double delay) {
@@ -505,7 +504,7 @@ void cabinet::activateSpinWheel() {
   spinWheelActive = true;
   wheelPhase_ = WheelPhase::Opened;
   if (adManagerRef) {
-    if (rules_->interCall == InterCall::LoadInter)
+    if (rules_->interstitialCall == "loadInter")
       adManagerRef->loadInter();
     else
       adManagerRef->loadAdmobInter();

@@ -110,7 +110,6 @@ class cabinet : public Component {
   enum class WheelPhase { None, Opened, PopupShown };
   void stepBetDown();
   std::int32_t balance();
-  void storeBalance(std::int64_t value);
   void setCredit(std::int64_t value);
   void handleKeys();
 

@@ -83,11 +83,12 @@ void Runtime::deliverPointer(const PointerEvent& e) {
       runAll(o->button().onPointerDown);
       break;
     case PointerEvent::Up: {
+      // A release reaches only the button that received its press, as on a touch screen.
       bool sameAsDown = !pointerDownOn_.expired() && pointerDownOn_.lock() == target;
       pointerDownOn_.reset();
-      if (!receives(o)) return;
+      if (!sameAsDown || !receives(o)) return;
       runAll(o->button().onPointerUp);
-      if (sameAsDown && receives(o)) runAll(o->button().onClick);
+      if (receives(o)) runAll(o->button().onClick);
       break;
     }
     case PointerEvent::Tap:

@@ -33,11 +33,18 @@ TEST_F(InputTest, TapRunsDownUpThenClick) {
   EXPECT_EQ(ops, want);
 }
 
-TEST_F(InputTest, UpOnAnotherButtonIsNoClick) {
+TEST_F(InputTest, ReleaseReachesOnlyTheButtonThatReceivedThePress) {
   t.rt().queuePointerDown(*btn);
   t.rt().queuePointerUp(*other);
   t.frame();
-  std::vector<std::string> want{"down", "other-up"};
+  std::vector<std::string> want{"down"};
+  EXPECT_EQ(ops, want);
+  btn->button().interactable = false;
+  t.rt().queuePointerDown(*btn);  // not received
+  t.frame();
+  btn->button().interactable = true;
+  t.rt().queuePointerUp(*btn);
+  t.frame();
   EXPECT_EQ(ops, want);
 }
 

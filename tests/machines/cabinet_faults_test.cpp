@@ -1,0 +1,97 @@
+// Faults the cabinet mends: lost wins, a wheel that could not be spun, wrapped credits.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "game_fixture.h"
+
+namespace velmora {
+namespace {
+
+using testing::GameFixture;
+
+std::vector<std::int32_t> spin(float id1, float id2, float id3) {
+  return {0, 0, static_cast<int>(id1 * 2), static_cast<int>(id2 * 2), static_cast<int>(id3 * 2)};
+}
+
+TEST(CabinetFaults, LeavingDuringTheCountStillStoresTheWholeWin) {
+  // machine2 ids 7, 2, 2 read 2, 2, 2 and win 4 times the bet.
+  GameFixture g(spin(7, 2, 2));
+  g.open("machine2", 1000);
+  g.tap("spinBtn");
+  g.t.run(1.3 + 0.25);  // two count steps in
+  ASSERT_TRUE(g.cab().countPending());
+  g.t.rt().queueBackKey();
+  g.t.frame();
+  g.t.frame();
+  ASSERT_EQ(g.t.scene().name(), "lobby");
+  EXPECT_EQ(g.balance(), 1000 - 3 + 12);
+}
+
+TEST(CabinetFaults, BackKeyDuringTheSpinIsHeldUntilTheCountHasStarted) {
+  GameFixture g(spin(7, 2, 2));
+  g.open("machine2", 1000);
+  g.tap("spinBtn");
+  double t0 = g.t.rt().gameTime();
+  g.t.run(0.3);
+  g.t.rt().queueBackKey();
+  g.t.frame();
+  EXPECT_EQ(g.t.scene().name(), "machine2");
+  g.t.runUntil([&] { return g.t.scene().name() == "lobby"; });
+  EXPECT_GE(g.t.rt().gameTime() - t0, 1.3);
+  EXPECT_EQ(g.balance(), 1000 - 3 + 12);
+}
+
+TEST(CabinetFaults, WheelKeepsTheButtonsOffUntilItsPopupHasClosed) {
+  // Reel 3 on 7 opens machine2's wheel; the wheel then draws its segment (3: 1,000 credits).
+  auto draws = spin(1, 2, 7);
+  draws.push_back(3);
+  GameFixture g(draws);
+  g.open("machine2", 1000);
+  cabinet& c = g.cab();
+  g.tap("spinBtn");
+  g.t.run(1.3 + 0.2);
+  EXPECT_TRUE(c.spinWheelActive);
+  EXPECT_FALSE(c.spinBtn->button().interactable) << "the count of 0 must not re-enable the buttons";
+  g.t.run(0.6);
+  g.tap("spinWheelBtn");
+  g.t.runUntil([&] { return g.find("spinWheelPop").shownSelf(); });
+  g.t.run(0.6);
+  EXPECT_FALSE(c.spinBtn->button().interactable);
+  EXPECT_TRUE(c.spinWheelActive);
+  g.tap("removeSpinPop");
+  g.t.frame();
+  EXPECT_FALSE(c.spinWheelActive);
+  EXPECT_TRUE(c.spinBtn->button().interactable);
+  g.t.run(1.5);
+  EXPECT_EQ(g.balance(), 1000 - 3 + 1000);
+}
+
+TEST(CabinetFaults, WinsBeyondThirtyTwoBitsAreBoundedNotWrapped) {
+  // machine2 ids 0, 1, 6 pay 3750 times the bet; at 50,000 doubled with a pending 19 that is
+  // 7,125,000,000 credits. Reels 1 and 2 on 0 and 1 make the fast spin due: reel 3 draws twice.
+  auto draws = spin(0, 1, 6);
+  draws.push_back(12);
+  GameFixture g(draws);
+  g.open("machine2", 50000);
+  g.t.store->setInt(profile::kMultiBoxVal, 19);
+  cabinet& c = g.cab();
+  g.tap("betMaxBtn");
+  c.timerObj->setShown(true);
+  g.tap("spinBtn");
+  g.t.run(7);
+  EXPECT_EQ(g.balance(), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(CabinetFaults, CreditThatWouldCarryPastTheLargestCountStopsThere) {
+  auto draws = spin(0, 0, 6);  // 100 times the bet, after a fast spin
+  draws.push_back(12);
+  GameFixture g(draws);
+  g.open("machine2", std::numeric_limits<std::int32_t>::max() - 100);
+  g.tap("spinBtn");
+  g.t.run(7);
+  EXPECT_EQ(g.balance(), std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+}  // namespace velmora
