@@ -30,8 +30,9 @@ struct ParSheet {
   }
 };
 
-// Scores every combination of the machine's stops (reel 1 slowest, uniform, as drawn), through
-// the nudge where the machine nudges, and tallies the outcomes exactly.
+// Tallies every one of the stopCount^3 equally likely stop combinations exactly, each through
+// the nudge where the machine nudges. Stops of a reel that land on the same class are scored
+// once and counted by their number, which gives the same integers as scoring each in turn.
 ParSheet parSheet(const RuleSet& rules);
 
 }  // namespace velmora

@@ -21,10 +21,10 @@ inline constexpr int kReels = 3;
 
 // Converts a float reel id to half steps. Throws std::invalid_argument for a value that is not
 // an exact multiple of 0.5 (or not finite, or negative): such an id names no stop.
-inline HalfId halfSteps(float reelId) {
-  const double twice = static_cast<double>(reelId) * 2.0;
+inline HalfId halfSteps(float id) {
+  const double twice = static_cast<double>(id) * 2.0;
   if (!std::isfinite(twice) || twice < 0 || twice > 1e6 || std::floor(twice) != twice)
-    throw std::invalid_argument("reel id " + std::to_string(reelId) + " is not a half step");
+    throw std::invalid_argument("reel id " + std::to_string(id) + " is not a half step");
   return static_cast<HalfId>(twice);
 }
 constexpr float reelId(HalfId halves) { return static_cast<float>(halves) * 0.5f; }
