@@ -37,9 +37,10 @@ void SequenceScheduler::run(Entry& entry) {
   entry.waiting = false;
   coro.resume();  // may start or stop other sequences: `entry` may dangle from here on
   running_ = outer;
+  std::exception_ptr error = coro.promise().error;
   Entry* e = find(h);
-  if (!e) return;
-  if (coro.done() || e->stopRequested) destroyEntry(static_cast<std::size_t>(e - live_.data()));
+  if (e && (coro.done() || e->stopRequested)) destroyEntry(static_cast<std::size_t>(e - live_.data()));
+  if (error) std::rethrow_exception(error);
 }
 
 void SequenceScheduler::suspendOn(Sequence::Handle h, double seconds, WaitClock clock) {

@@ -36,7 +36,9 @@ class Sequence {
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    void unhandled_exception() { std::terminate(); }
+    // An error escaping a sequence ends it and leaves the frame (the scheduler rethrows it).
+    void unhandled_exception() { error = std::current_exception(); }
+    std::exception_ptr error;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
