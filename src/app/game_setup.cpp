@@ -86,8 +86,11 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
     random = std::shared_ptr<RandomSource>(std::move(seeded));
 
   std::shared_ptr<WallClock> clock;
-  if (options.nowUtc) {
-    game.settableClock = std::make_shared<SettableWallClock>(*options.nowUtc, 0, true);
+  if (options.nowUtc || options.headless) {
+    // Headless runs keep the wall clock in step with their virtual time, from --now or from
+    // the system's time at start.
+    std::int64_t start = options.nowUtc ? *options.nowUtc : SystemWallClock().now().utcSeconds;
+    game.settableClock = std::make_shared<SettableWallClock>(start, 0, true);
     clock = game.settableClock;
   } else {
     clock = std::make_shared<SystemWallClock>();

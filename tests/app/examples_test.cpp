@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+#include "app/game_setup.h"
+#include "progression/bonus_time.h"
 #include "run_velmora.h"
 
 namespace velmora {
@@ -86,6 +88,26 @@ TEST(Headless, SameSeedSameLog) {
   std::string a = run();
   EXPECT_GT(a.size(), 100u);
   EXPECT_EQ(a, run());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(Headless, NowStartsTheLocalClockForTheHourlyBonus) {
+  ::setenv("TZ", "UTC", 1);  // the child runs in the zone of this process
+  TempDir data;
+  auto d = data.path.string();
+  LocalTime collected{parseIsoTime("2026-06-01T10:00:00Z"), 0, 0};
+  ASSERT_EQ(runVelmora({"profile", "set", "bonusOldTime", encodeBonusTimeText(collected), "--data-dir", d}).status, 0);
+  auto r = runVelmora(
+      {"--headless", "--scene", "lobby", "--now", "2026-06-01T10:30:00Z", "--data-dir", d, "--script", "-"}, "wait 1.5\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The countdown's first tick, one real second in: the stored moment's seconds of the day plus
+  // an hour, then now's.
+  EXPECT_NE(r.out.find("39600<>37801"), std::string::npos) << r.out;
 }
 
 }  // namespace
