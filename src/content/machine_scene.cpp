@@ -3,6 +3,7 @@
 
 #include "content/progression_content.h"
 #include "content/shell_content.h"
+#include "content/widgets.h"
 #include "machines/cabinet.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
@@ -14,43 +15,12 @@
 
 namespace velmora {
 
+using namespace content;
+
 namespace {
 
 constexpr float kReelSpacing = 220;  // between reel centres, in design units
 constexpr float kSymbolSize = 180;
-
-Object& text(Object& parent, const std::string& name, const std::string& value, Vec3 at, float size) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize({260, size * 1.4f});
-  o.text().value = value;
-  o.text().fontSize = size;
-  return o;
-}
-
-Object& button(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size,
-               const std::string& label) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize(size);
-  o.image().sprite = sprite;
-  o.button();
-  if (!label.empty()) {
-    Object& t = o.addChild("label");
-    t.setSize(size);
-    t.text().value = label;
-    t.text().fontSize = 26;
-  }
-  return o;
-}
-
-Object& image(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize(size);
-  o.image().sprite = sprite;
-  return o;
-}
 
 // A strip whose local y of 200 per reel id brings stop `id` to the pay line: the picture of
 // whole id k sits at -200 k, with wrap-around copies above and below for the scroll.

@@ -12,56 +12,14 @@
 #include "progression/level_info.h"
 #include "progression/level_lock.h"
 #include "progression/level_up_pop.h"
+#include "content/widgets.h"
 #include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 #include "progression/spin_wheel_manager.h"
 
 namespace velmora {
 
-namespace {
-
-constexpr Vec2 kScreen{1280, 720};
-
-Object& image(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize(size);
-  o.image().sprite = sprite;
-  return o;
-}
-
-Object& text(Object& parent, const std::string& name, const std::string& value, Vec3 at, float fontSize,
-             float width = 320) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize({width, fontSize * 1.4f});
-  o.text().value = value;
-  o.text().fontSize = fontSize;
-  return o;
-}
-
-Object& button(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size,
-               const std::string& label) {
-  Object& o = image(parent, name, sprite, at, size);
-  o.button();
-  if (!label.empty()) text(o, "label", label, {0, 0, 0}, 26, size.x);
-  return o;
-}
-
-// A dark layer over the whole screen behind a popup.
-void shade(Object& parent) {
-  Object& s = image(parent, "shade", "popupShade", {0, 0, 0}, kScreen);
-  s.image().color = {0, 0, 0, 0.6f};
-}
-
-Object& sound(Object& parent, const std::string& name, const std::string& clip, bool loop) {
-  Object& o = parent.addChild(name);
-  o.sound().clip = clip;
-  o.sound().loop = loop;
-  return o;
-}
-
-}  // namespace
+using namespace content;
 
 Prefab levelUpPopPrefab() {
   return [](Scene& scene) -> ObjectPtr {

@@ -9,6 +9,7 @@
 #include "content/progression_content.h"
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
+#include "content/widgets.h"
 #include "shell/lobby.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
@@ -17,33 +18,9 @@
 
 namespace velmora {
 
+using namespace content;
+
 namespace {
-
-Object& image(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize(size);
-  o.image().sprite = sprite;
-  return o;
-}
-
-Object& text(Object& parent, const std::string& name, const std::string& value, Vec3 at, float fontSize,
-             float width) {
-  Object& o = parent.addChild(name);
-  o.setLocalPosition(at);
-  o.setSize({width, fontSize * 1.4f});
-  o.text().value = value;
-  o.text().fontSize = fontSize;
-  return o;
-}
-
-Object& button(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size,
-               const std::string& label) {
-  Object& o = image(parent, name, sprite, at, size);
-  o.button();
-  if (!label.empty()) text(o, "label", label, {0, 0, 0}, 26, size.x);
-  return o;
-}
 
 template <class Fn>
 void bind(Object& btn, Fn fn) {
