@@ -46,7 +46,17 @@ TEST_P(Examples, LogMatchesTheExpectedLog) {
   EXPECT_EQ(r.out, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Examples, ::testing::Values("single-spin", "auto-spin", "nudge-replay"));
+INSTANTIATE_TEST_SUITE_P(Scripts, Examples, ::testing::Values("single-spin", "auto-spin", "nudge-replay", "session"));
+
+TEST(Headless, WholeSessionStoresTheBalanceItPlayed) {
+  // session.txt: four spins at 3 from 50,000 and one win of 3, then the rate box's exit.
+  TempDir data;
+  auto d = data.path.string();
+  auto script = (std::filesystem::path(VELMORA_SOURCE_DIR) / "examples" / "session.txt").string();
+  auto r = runVelmora({"--headless", "--seed", "1", "--data-dir", d, "--script", script});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(runVelmora({"profile", "get", "balance", "--data-dir", d}).out, "49991\n");
+}
 
 TEST(Headless, ScriptErrorNamesTheLineAndKeepsTheStore) {
   TempDir data;
