@@ -19,7 +19,7 @@ using namespace content;
 
 namespace {
 
-constexpr float kReelSpacing = 220;  // between reel centres, in design units
+constexpr float kReelSpacing = 205;  // between reel centres: the bezel's openings
 constexpr float kSymbolSize = 180;
 
 // A strip whose local y of 200 per reel id brings stop `id` to the pay line: the picture of
@@ -104,7 +104,7 @@ void buildMachineScene(Scene& scene, int machine) {
   // Reels behind one window; a parent scale fits the 200-unit stops into the cabinet.
   Object& window = image(root, "reelWindow", "reelWindow", {0, 60, 0}, {700, 330});
   Object& clip = window.addChild("reelClip");
-  clip.setSize({700, 300});
+  clip.setSize({600, 280});
   clip.setClipsChildren(true);
   Object& strips = clip.addChild("reels");
   strips.setLocalScale({0.8f, 0.8f, 1});

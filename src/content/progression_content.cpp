@@ -145,7 +145,7 @@ Prefab multiGamePrefab() {
     text(boxes, "title", "PICK A BOX", {0, 140, 0}, 46, 600);
     text(boxes, "hint", "Your next win is multiplied", {0, 90, 0}, 24, 600);
     for (int i = 0; i < 3; ++i) {
-      Object& box = button(boxes, "openBox", "giftBox", {(static_cast<float>(i) - 1) * 200, -40, 0}, {160, 160}, "");
+      Object& box = button(boxes, "openBox", "box", {(static_cast<float>(i) - 1) * 200, -40, 0}, {160, 160}, "");
       box.button().onClick.push_back([g = &game] { g->openBox(); });
     }
 
@@ -210,7 +210,7 @@ void addLobbyProgression(Scene& scene, Object& lobbyRoot, Object& creditText, so
     const Vec2 size = btn->size().x > 0 ? btn->size() : Vec2{200, 200};
     Object& overlay = image(*btn, "levelLock", "levelLock", {0, 0, 0}, size);
     overlay.image().color = {0, 0, 0, 0.65f};
-    image(overlay, "padlock", "padlock", {0, 20, 0}, {64, 64});
+    image(overlay, "padlock", "lock", {0, 20, 0}, {64, 64});
     text(overlay, "levelCaption", "LEVEL", {0, -30, 0}, 20, size.x);
     Object& display = text(overlay, "levelDisplay", formatPlain(level), {0, -58, 0}, 28, size.x);
     auto& lock = overlay.addComponent<levelLock>();

@@ -154,7 +154,7 @@ void buildLobbyScene(Scene& scene) {
     const int slot = i % 4;
     const float x = static_cast<float>(page) * kLobbyPageWidth + (static_cast<float>(slot) - 1.5f) * kLobbyButtonSpacing;
     const std::string name = "machine" + std::to_string(i + 1);
-    Object& btn = button(strip, name, "lobbyIcon" + std::to_string(i + 1), {x, 0, 0}, {220, 300}, "");
+    Object& btn = button(strip, name, "lobbyButton_" + std::to_string(i + 1), {x, 0, 0}, {220, 300}, "");
     bind(btn, [lp, name] { lp->openScene(name); });
     locks.emplace_back(&btn, kMachineRequiredLevels[static_cast<std::size_t>(i)]);
   }

@@ -1,0 +1,42 @@
+// Sound through SDL2_mixer: the synthesised clips, one channel per playing source.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio.h"
+
+namespace velmora {
+
+// Opens the audio device when it is created. Without one it stays silent: every call is a no-op
+// and one line on standard error (once per process) says why.
+class MixerAudio final : public AudioBackend {
+ public:
+  MixerAudio();
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  // Like a sound source, a source plays one clip at a time: play() restarts it.
+  void play(const std::string& clip, bool loop, float volume, const void* source) override;
+  void stop(const void* source) override;
+  void setListenerVolume(float volume) override;
+
+  // Silences every source (the window calls it when a scene ends, since sources do not stop
+  // themselves when their objects go).
+  void stopAll();
+
+  bool hasDevice() const;
+  // Whether a clip of that name was synthesised and loaded (false for unknown names, which play
+  // the default blip, and for everything without a device).
+  bool hasClip(std::string_view name) const;
+  // Sources playing now (tests).
+  int playingCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,435 @@
+// The scene renderer: transforms, clipping, sprite rasters and text textures, and hit-testing.
+#include "platform/sdl/scene_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/sdl/pixel_image.h"
+#include "platform/sdl/svg_art.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// Budget for rasterised sprites before the least recently drawn go (about 190 MB of RGBA).
+constexpr std::size_t kRasterPixelBudget = 48u * 1024 * 1024;
+constexpr int kMaxRaster = 4096;
+constexpr int kMaxTextPx = 400;
+// A text texture not drawn for this many frames is released (its object has most likely gone).
+constexpr std::uint64_t kTextIdleFrames = 300;
+constexpr float kMissingLabelSize = 12;
+constexpr float kMaxDrawnUpright = 32768, kMaxDrawnRotated = 8192;
+
+Uint8 to255(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+Color times(Color c, float r, float g, float b, float a) { return {c.r * r, c.g * g, c.b * b, c.a * a}; }
+
+// A stable colour per missing sprite name, so two missing sprites are told apart at a glance.
+Color nameColour(const std::string& name) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char ch : name) h = (h ^ ch) * 16777619u;
+  float hue = static_cast<float>(h % 360) / 60.0f, s = 0.55f, v = 0.85f;
+  float c = v * s, x = c * (1 - std::fabs(std::fmod(hue, 2.0f) - 1)), m = v - c;
+  float r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hue)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  return {r + m, g + m, b + m, 1};
+}
+
+// Screen angle (degrees clockwise) of a transform to pixels, and whether it mirrors.
+float screenAngle(const Affine& m) { return std::atan2(m.c, -m.d) * 180.0f / kPi; }
+bool mirrors(const Affine& m) { return m.determinant() > 0; }  // pixels are y-down: unmirrored is negative
+bool upright(float angle) { return std::fabs(angle) < 0.01f; }
+
+Bounds snapped(const Bounds& b) { return {std::round(b.x0), std::round(b.y0), std::round(b.x1), std::round(b.y1)}; }
+
+void warnOnce(const std::string& line) {
+  static std::unordered_set<std::string> said;
+  if (said.insert(line).second) std::fprintf(stderr, "velmora: %s\n", line.c_str());
+}
+
+bool isOpaque(SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4) return false;
+  if (!s->format->Amask) return true;
+  if (SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 px;
+      std::memcpy(&px, row + x * 4, 4);
+      if ((px & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPointerDown.empty() || !b.onPointerUp.empty(); }
+
+}  // namespace
+
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (white_) {
+    const Uint32 px = 0xffffffffu;
+    SDL_UpdateTexture(white_, nullptr, &px, 4);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  }
+}
+
+SceneDrawer::~SceneDrawer() {
+  dropTextures();
+  if (white_) SDL_DestroyTexture(white_);
+  if (font_) TTF_CloseFont(font_);
+  if (ttf_) TTF_Quit();
+}
+
+void SceneDrawer::dropTextures() {
+  for (auto& [name, s] : sprites_)
+    for (auto& r : s.rasters) SDL_DestroyTexture(r.tex);
+  sprites_.clear();
+  rasterPixels_ = 0;
+  for (auto& [key, t] : texts_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  texts_.clear();
+}
+
+bool SceneDrawer::ensureFont() {
+  if (font_ || fontTried_) return font_ != nullptr;
+  fontTried_ = true;
+  if (!ttf_) {
+    if (TTF_Init() != 0) {
+      warnOnce(std::string("cannot start SDL_ttf: ") + TTF_GetError() + "; texts are not drawn");
+      return false;
+    }
+    ttf_ = true;
+  }
+  std::vector<std::string> candidates;
+  if (const char* env = std::getenv("VELMORA_FONT"); env && *env) candidates.emplace_back(env);
+  candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  for (const auto& path : candidates)
+    if ((font_ = TTF_OpenFont(path.c_str(), 32))) return true;
+  warnOnce("no font found (install fonts-dejavu-core or set VELMORA_FONT); texts are not drawn");
+  return false;
+}
+
+void SceneDrawer::setClip(const Bounds& b) {
+  SDL_Rect r{static_cast<int>(b.x0), static_cast<int>(b.y0), static_cast<int>(b.x1 - b.x0), static_cast<int>(b.y1 - b.y0)};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SceneDrawer::draw(const Object& root, const Object* pressed) {
+  Bounds area = view_.area();
+  setClip(area);
+  drawNode(const_cast<Object&>(root), view_.toPixels(), Tint{}, area, pressed);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneDrawer::endFrame() {
+  ++frame_;
+  if (frame_ % kTextIdleFrames != 0) return;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second.used + kTextIdleFrames < frame_) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SceneDrawer::drawNode(const Object& co, const Affine& parent, Tint tint, const Bounds& clip, const Object* pressed) {
+  Object& o = const_cast<Object&>(co);  // widget accessors are non-const; nothing is created (has* first)
+  if (!o.shownSelf() || o.destroyPending()) return;
+  Affine m = parent * Affine::of(o);
+  if (o.hasButton()) {
+    const ButtonWidget& b = o.button();
+    if (!b.interactable) {
+      tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
+    } else if (&o == pressed && hasOperations(b)) {
+      tint = {tint.r * 0.72f, tint.g * 0.72f, tint.b * 0.72f, tint.a};
+    }
+  }
+  if (o.hasImage()) drawImage(o, m, tint, clip);
+  if (o.hasText()) drawText(o, m, tint, clip);
+  if (o.children().empty()) return;
+  Bounds inner = clip;
+  if (o.clipsChildren()) {
+    inner = clip.intersect(snapped(boundsOf(m, effectiveSize(o))));
+    if (inner.empty()) return;
+    setClip(inner);
+  }
+  // By index: drawing runs no game code, but a reference into the vector must not be held.
+  for (std::size_t i = 0; i < o.children().size(); ++i) drawNode(*o.children()[i], m, tint, inner, pressed);
+  if (o.clipsChildren()) setClip(clip);
+}
+
+Vec2 SceneDrawer::effectiveSize(const Object& co) {
+  Object& o = const_cast<Object&>(co);
+  Vec2 sz = o.size();
+  if (sz.x > 0 && sz.y > 0) return sz;
+  if (!o.hasImage() || o.image().sprite.empty()) return sz;
+  Sprite& s = sprite(o.image().sprite);
+  Vec2 nat = s.missing ? Vec2{64, 64} : Vec2{s.w, s.h};
+  if (sz.x > 0) return {sz.x, sz.x * nat.y / nat.x};
+  if (sz.y > 0) return {sz.y * nat.x / nat.y, sz.y};
+  return nat;
+}
+
+void SceneDrawer::drawImage(const Object& co, const Affine& m, Tint tint, const Bounds& clip) {
+  Object& o = const_cast<Object&>(co);
+  const ImageWidget& im = o.image();
+  Color c = times(im.color, tint.r, tint.g, tint.b, tint.a);
+  if (c.a <= 0.002f) return;
+  if (im.sprite.empty()) {
+    Vec2 sz = o.size();
+    if (sz.x > 0 && sz.y > 0) fillRect(m, sz, c, clip);
+    return;
+  }
+  Vec2 sz = effectiveSize(o);
+  float pw = m.scaleX() * sz.x, ph = m.scaleY() * sz.y;
+  if (pw < 0.5f || ph < 0.5f || boundsOf(m, sz).intersect(clip).empty()) return;
+  Sprite* s = &sprite(im.sprite);
+  Raster* r = s->missing ? nullptr : raster(*s, pw, ph);
+  if (!r) {
+    Color box = nameColour(im.sprite);
+    box.a = c.a;
+    fillRect(m, sz, box, clip);
+    drawLabel(o.id() * 2 + 1, im.sprite, kMissingLabelSize, m, sz, TextAlign::Center, {1, 1, 1, c.a}, Tint{}, clip);
+    return;
+  }
+  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque);
+}
+
+void SceneDrawer::drawText(const Object& co, const Affine& m, Tint tint, const Bounds& clip) {
+  Object& o = const_cast<Object&>(co);
+  const TextWidget& t = o.text();
+  if (t.value.empty() || t.color.a * tint.a <= 0.002f) return;
+  drawLabel(o.id() * 2, t.value, t.fontSize, m, o.size(), t.align, t.color, tint, clip);
+}
+
+void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float designSize, const Affine& m, Vec2 box,
+                            TextAlign align, Color color, Tint tint, const Bounds& clip) {
+  float sx = m.scaleX(), sy = m.scaleY();
+  if (!(sx >= 1e-4f && sy >= 1e-4f)) return;  // collapsed (or not a number)
+  float want = designSize * sy;
+  if (!(want >= 1)) return;  // too small to read at this size
+  int boxPx = box.x > 0 ? static_cast<int>(std::floor(std::min(box.x * sx, 1e6f))) : 0;
+  TextTexture* tt = text(key, value, want, boxPx, align);
+  if (!tt || !tt->tex) return;
+  float f = want / tt->renderedPx;
+  float dw = tt->w * f * (sx / sy), dh = tt->h * f;
+  float halfLocal = dw / (2 * sx);
+  float cx = 0;
+  if (align == TextAlign::Left) cx = (box.x > 0 ? -box.x / 2 : 0) + halfLocal;
+  if (align == TextAlign::Right) cx = (box.x > 0 ? box.x / 2 : 0) - halfLocal;
+  Affine at = m * Affine{1, 0, 0, 1, cx, 0};
+  if (boundsOf(at, {dw / sx, dh / sy}).intersect(clip).empty()) return;
+  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a));
+}
+
+void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque) {
+  Vec2 centre = m.apply(localCentre);
+  float angle = screenAngle(m);
+  bool mirrored = mirrors(m);
+  Uint8 alpha = to255(c.a);
+  SDL_SetTextureColorMod(tex, to255(c.r), to255(c.g), to255(c.b));
+  SDL_SetTextureAlphaMod(tex, alpha);
+  // Rotated copies have transparent corners, so only upright ones may skip blending.
+  SDL_SetTextureBlendMode(tex, opaque && alpha == 255 && upright(angle) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  // Absurd sizes (a runaway scale) are skipped: a rotated copy in software allocates its size.
+  float limit = upright(angle) ? kMaxDrawnUpright : kMaxDrawnRotated;
+  if (!(w <= limit && h <= limit)) return;
+  if (upright(angle) && !mirrored) {
+    // Whole-pixel sizes (text, sprites at their raster size) land on whole pixels: crisp.
+    if (std::fabs(w - std::round(w)) < 0.05f && std::fabs(h - std::round(h)) < 0.05f) {
+      dst.w = std::round(w);
+      dst.h = std::round(h);
+      dst.x = std::round(dst.x);
+      dst.y = std::round(dst.y);
+    }
+    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
+}
+
+void SceneDrawer::fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip) {
+  Bounds b = boundsOf(m, size);
+  if (b.intersect(clip).empty()) return;
+  float angle = screenAngle(m);
+  if (upright(angle) || std::fabs(std::fabs(angle) - 180) < 0.01f || !white_) {
+    SDL_SetRenderDrawColor(renderer_, to255(c.r), to255(c.g), to255(c.b), to255(c.a));
+    SDL_FRect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    SDL_RenderFillRectF(renderer_, &r);
+    return;
+  }
+  drawTexture(white_, m, {0, 0}, m.scaleX() * size.x, m.scaleY() * size.y, c);
+}
+
+SceneDrawer::Sprite& SceneDrawer::sprite(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second;
+  Sprite& s = sprites_[name];
+  if (art::readSvg(name, s.svg) && art::svgSize(s.svg, s.w, s.h)) {
+    s.missing = false;
+  } else {
+    s.svg.clear();
+    warnOnce("no art for sprite '" + name + "' in " + artDirectory() + " (drawn as a labelled box)");
+  }
+  return s;
+}
+
+SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
+  float scale = std::max(pw / s.w, ph / s.h);
+  int want = static_cast<int>(std::ceil(std::min(s.w * scale, static_cast<float>(kMaxRaster))));
+  // Sizes come in steps, so that a scale tween reuses a few rasters instead of making one a frame.
+  int q = want <= 64 ? 4 : want <= 256 ? 8 : want <= 1024 ? 16 : 32;
+  int bucket = (want + q - 1) / q * q;
+  bucket = std::min(bucket, kMaxRaster);
+  if (bucket * s.h / s.w > kMaxRaster) bucket = std::max(1, static_cast<int>(kMaxRaster * s.w / s.h));
+  for (Raster& r : s.rasters)
+    if (r.w == bucket) {
+      r.used = frame_;
+      return &r;
+    }
+  SDL_Surface* surf = art::rasterise(s.svg, bucket);
+  if (!surf) {
+    s.missing = true;
+    warnOnce("cannot rasterise sprite art (" + std::string(SDL_GetError()) + "); drawn as a labelled box");
+    return nullptr;
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
+  std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
+  bool opaque = isOpaque(surf);
+  SDL_FreeSurface(surf);
+  if (!tex) return nullptr;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  s.rasters.push_back({bucket, pixels, tex, opaque, frame_});
+  rasterPixels_ += pixels;
+  if (rasterPixels_ > kRasterPixelBudget) trimRasters();
+  // The budget may just have removed an older raster of this sprite: find the new one again.
+  for (Raster& r : s.rasters)
+    if (r.tex == tex) return &r;
+  return nullptr;
+}
+
+void SceneDrawer::trimRasters() {
+  while (rasterPixels_ > kRasterPixelBudget) {
+    Sprite* owner = nullptr;
+    std::size_t index = 0;
+    std::uint64_t oldest = frame_;
+    for (auto& [name, s] : sprites_)
+      for (std::size_t i = 0; i < s.rasters.size(); ++i)
+        if (s.rasters[i].used < oldest) {
+          oldest = s.rasters[i].used;
+          owner = &s;
+          index = i;
+        }
+    if (!owner) return;  // everything was drawn this frame: keep it
+    Raster& r = owner->rasters[index];
+    rasterPixels_ -= std::min(rasterPixels_, r.pixels);
+    SDL_DestroyTexture(r.tex);
+    owner->rasters.erase(owner->rasters.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+}
+
+SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string& value, float wantPx, int boxPx,
+                                            TextAlign align) {
+  int px = static_cast<int>(std::lround(std::clamp(wantPx, 1.0f, static_cast<float>(kMaxTextPx))));
+  TextTexture& e = texts_[key];
+  e.used = frame_;
+  if (e.tex && e.px == px && e.boxPx == boxPx && e.align == static_cast<int>(align) && e.value == value) return &e;
+  if (!ensureFont()) return nullptr;
+  if (e.tex) SDL_DestroyTexture(e.tex);
+  e.tex = nullptr;
+  e.value = value;
+  e.px = px;
+  e.boxPx = boxPx;
+  e.align = static_cast<int>(align);
+  e.renderedPx = static_cast<float>(px);
+  bool multiline = value.find('\n') != std::string::npos;
+  auto render = [&](int size) -> SDL_Surface* {
+    TTF_SetFontSize(font_, size);
+    const SDL_Color white{255, 255, 255, 255};
+    if (!multiline) return TTF_RenderUTF8_Blended(font_, value.c_str(), white);
+    TTF_SetFontWrappedAlign(font_, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER);
+    return TTF_RenderUTF8_Blended_Wrapped(font_, value.c_str(), white, 0);
+  };
+  int size = px;
+  SDL_Surface* s = render(size);
+  // A text wider than its object's width is set smaller until it fits (meters of any balance).
+  for (int tries = 0; s && boxPx > 0 && s->w > boxPx && size > 1 && tries < 4; ++tries) {
+    size = std::max(1, static_cast<int>(std::floor(size * static_cast<float>(boxPx) / s->w)));
+    SDL_FreeSurface(s);
+    s = render(size);
+  }
+  if (!s) return nullptr;
+  e.tex = SDL_CreateTextureFromSurface(renderer_, s);
+  e.w = s->w;
+  e.h = s->h;
+  SDL_FreeSurface(s);
+  if (e.tex) {
+    SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+  }
+  return &e;
+}
+
+Object* SceneDrawer::buttonAt(Object& root, Vec2 pixel) {
+  Bounds area = view_.area();
+  if (!area.contains(pixel)) return nullptr;
+  Object* hit = nullptr;
+  hitNode(root, view_.toPixels(), area, pixel, hit);
+  return hit;
+}
+
+void SceneDrawer::hitNode(Object& o, const Affine& parent, const Bounds& clip, Vec2 p, Object*& hit) {
+  if (!o.shownSelf() || o.destroyPending()) return;
+  Affine m = parent * Affine::of(o);
+  if (o.hasButton()) {
+    Vec2 sz = effectiveSize(o);
+    if (sz.x > 0 && sz.y > 0 && rectContains(m, sz, p)) hit = &o;  // later (upper) hits replace earlier ones
+  }
+  if (o.children().empty()) return;
+  Bounds inner = clip;
+  if (o.clipsChildren()) {
+    inner = clip.intersect(snapped(boundsOf(m, effectiveSize(o))));
+    if (!inner.contains(p)) return;
+  }
+  for (std::size_t i = 0; i < o.children().size(); ++i) hitNode(*o.children()[i], m, inner, p, hit);
+}
+
+bool SceneDrawer::pixelRect(const Object& o, PixelRect& out) {
+  if (!o.shownInHierarchy()) return false;
+  Vec2 sz = effectiveSize(o);
+  if (!(sz.x > 0 && sz.y > 0)) return false;
+  Affine m;
+  for (const Object* at = &o; at; at = at->parent()) m = Affine::of(*at) * m;
+  Bounds b = boundsOf(view_.toPixels() * m, sz);
+  out = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+  return true;
+}
+
+}  // namespace velmora

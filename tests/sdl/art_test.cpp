@@ -1,0 +1,185 @@
+// The game's SVG art: every picture the content names exists, rasterises, and keeps its geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "platform/sdl/pixel_image.h"
+#include "sdl/sdl_test_support.h"
+
+namespace velmora::test {
+namespace {
+
+struct ArtCase {
+  std::string name;
+  float width, height;
+};
+
+std::vector<ArtCase> artCases() {
+  std::vector<ArtCase> cases = {
+      {"sym_seven", 200, 200},    {"sym_bar", 200, 200},        {"sym_bar2", 200, 200},     {"sym_bar3", 200, 200},
+      {"sym_cherry", 200, 200},   {"sym_bell", 200, 200},       {"sym_diamond", 200, 200},  {"sym_wheel", 200, 200},
+      {"sym_plum", 200, 200},     {"sym_star", 200, 200},       {"sym_crown", 200, 200},    {"sym_lemon", 200, 200},
+      {"sym_melon", 200, 200},    {"reelWindow", 660, 320},     {"button_spin", 240, 110},  {"button_stop", 240, 110},
+      {"button_bet", 180, 90},    {"button_max", 180, 90},      {"button_round", 100, 100}, {"jackpotLight", 80, 80},
+      {"fastSpinLight", 220, 320}, {"payline", 640, 24},        {"panel", 800, 500},        {"wheel", 600, 600},
+      {"wheelPointer", 60, 80},   {"coin", 64, 64},             {"box", 160, 160},          {"lock", 80, 80},
+      {"loadingBar", 600, 40},    {"logo", 640, 200},
+      // Popups, screens and controls, each at the size its scene draws it.
+      {"bonusPanel", 300, 100},   {"timerPanel", 220, 60},      {"creditPanel", 380, 70},   {"spinWinPanel", 560, 380},
+      {"ratePanel", 620, 380},    {"miniGamePanel", 720, 420},  {"menuPanel", 640, 440},    {"levelUpPanel", 560, 420},
+      {"wheelPanel", 680, 700},   {"button_collect", 240, 80},  {"buttonLeaderboard", 320, 72},
+      {"buttonRate", 220, 80},    {"buttonExit", 220, 80},      {"buttonVideo", 160, 64},   {"toggleOn", 140, 64},
+      {"toggleOff", 140, 64},     {"buttonClose", 64, 64},      {"buttonSettings", 70, 70}, {"wheelSpinButton", 150, 150},
+      {"arrowNext", 80, 120},     {"arrowPrevious", 80, 120},   {"popupShade", 64, 36},     {"menuBackdrop", 64, 36},
+      {"splashBackground", 1280, 720}, {"lobbyBackground", 1280, 720}, {"loadingPage", 1280, 720},
+      {"loadingBarFrame", 812, 36}, {"levelBarBack", 230, 28},  {"levelBar", 224, 22},      {"levelStar", 64, 64},
+      {"levelLock", 64, 64},      {"wheelLightRing", 600, 600}, {"wheelOuterLight", 640, 640},
+      {"wheelInsideLight", 220, 220}, {"wheelSegmentA", 140, 250}, {"wheelSegmentB", 140, 250},
+  };
+  for (int i = 1; i <= 8; ++i) {
+    cases.push_back({"cabinet_" + std::to_string(i), 1280, 720});
+    cases.push_back({"lobbyButton_" + std::to_string(i), 220, 300});
+  }
+  return cases;
+}
+
+// The share of pixels at least this opaque.
+double coverage(const PixelImage& img, int minAlpha) {
+  std::size_t solid = 0;
+  for (const Rgba& p : img.pixels) solid += p.a >= minAlpha;
+  return static_cast<double>(solid) / static_cast<double>(img.pixels.size());
+}
+
+TEST(Art, EveryNamedPictureHasItsSizeAndIsNotBlank) {
+  for (const ArtCase& c : artCases()) {
+    float w = 0, h = 0;
+    ASSERT_TRUE(artSize(c.name, w, h)) << c.name << " in " << artDirectory();
+    EXPECT_EQ(w, c.width) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+    PixelImage img;
+    std::string error;
+    ASSERT_TRUE(rasteriseArt(c.name, 128, img, error)) << error;
+    EXPECT_EQ(img.width, 128) << c.name;
+    EXPECT_NEAR(img.height, 128 * c.height / c.width, 1.5) << c.name;
+    EXPECT_GT(coverage(img, 24), 0.04) << c.name << " is (nearly) blank";  // sheens are faint on purpose
+  }
+}
+
+TEST(Art, EveryFileInTheArtDirectoryIsNamedAndParses) {
+  std::set<std::string> named;
+  for (const ArtCase& c : artCases()) named.insert(c.name);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(artDirectory())) {
+    if (entry.path().extension() != ".svg") continue;
+    ++files;
+    std::string stem = entry.path().stem().string();
+    EXPECT_TRUE(named.count(stem)) << stem << ".svg is not a known picture";
+  }
+  EXPECT_EQ(files, static_cast<int>(named.size()));
+}
+
+TEST(Art, CabinetsAreOpaqueBackgrounds) {
+  for (int i = 1; i <= 8; ++i) {
+    PixelImage img;
+    std::string error;
+    ASSERT_TRUE(rasteriseArt("cabinet_" + std::to_string(i), 320, img, error)) << error;
+    EXPECT_EQ(coverage(img, 255), 1.0) << i;
+  }
+}
+
+TEST(Art, TheReelBezelIsOpenOverEachReel) {
+  PixelImage img;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("reelWindow", 660, img, error)) << error;
+  for (int dx : {-205, 0, 205}) EXPECT_LT(img.at(330 + dx, 160).a, 40) << dx;  // the middle of an opening
+  EXPECT_EQ(img.at(330 - 102, 160).a, 255);  // the bars between the openings
+  EXPECT_EQ(img.at(10, 160).a, 255);
+}
+
+// Segment i is centred 12 + 30*i degrees clockwise from up; prize 50000 (index 2) is gold.
+TEST(Art, WheelSegmentsLieWhereTheirRestAnglesPointThem) {
+  PixelImage img;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("wheel", 600, img, error)) << error;
+  auto sample = [&](float degrees) {
+    float rad = degrees * 3.14159265f / 180;
+    return img.at(static_cast<int>(300 + 200 * std::sin(rad)), static_cast<int>(300 - 200 * std::cos(rad)));
+  };
+  for (int i = 0; i < 12; ++i) {
+    float centre = 12.0f + 30.0f * i;
+    Rgba mid = sample(centre);
+    EXPECT_EQ(sample(centre - 10), mid) << "segment " << i;
+    EXPECT_EQ(sample(centre + 10), mid) << "segment " << i;
+    EXPECT_NE(sample(centre + 20), mid) << "segment " << i << " runs past its boundary";
+  }
+  Rgba gold = sample(72);
+  EXPECT_GT(gold.r, 200);
+  EXPECT_GT(gold.g, 150);
+  EXPECT_LT(gold.b, 80);
+}
+
+TEST(Art, BadSpriteNamesHaveNoArt) {
+  float w = 0, h = 0;
+  for (const char* name : {"", "../CMakeLists", "sym_seven.svg", "a/b", "no_such_sprite"}) EXPECT_FALSE(artSize(name, w, h)) << name;
+}
+
+class ArtWindowTest : public WindowFixture {};
+
+TEST_F(ArtWindowTest, SpritesDrawAtTheirObjectsSizeOrTheirOwn) {
+  open();
+  load([](Scene& s) {
+    flatRect(s.root(), "background", {}, {1280, 720}, {0, 0, 0.5f, 1});
+    Object& sized = s.root().addChild("sized");
+    sized.setLocalPosition({-300, 0, 0});
+    sized.setSize({256, 256});
+    sized.image().sprite = "coin";
+    Object& natural = s.root().addChild("natural");  // no size: the art's 64x64
+    natural.setLocalPosition({300, 0, 0});
+    natural.image().sprite = "coin";
+    Object& tinted = s.root().addChild("tinted");
+    tinted.setLocalPosition({0, 200, 0});
+    tinted.setSize({128, 128});
+    tinted.image().sprite = "coin";
+    tinted.image().color = {0, 1, 0, 1};  // the gold coin through a green tint: no red left
+  });
+  step();
+  PixelImage img = shot();
+  const Color navy{0, 0, 0.5f, 1};
+  EXPECT_FALSE(near(at(img, *window, {-300, 0}), navy));
+  EXPECT_FALSE(near(at(img, *window, {-300 + 100, 0}), navy));  // 256 wide: still coin at 100
+  EXPECT_FALSE(near(at(img, *window, {300 + 20, 0}), navy));
+  EXPECT_TRUE(near(at(img, *window, {300 + 40, 0}), navy));  // 64 wide: background at 40
+  Rgba t = at(img, *window, {0, 200});
+  EXPECT_LT(t.r, 10);
+  EXPECT_GT(t.g, 100);
+}
+
+// The wheel turned counter-clockwise to a rest angle 12 + 30*i shows segment i under a pointer
+// straight above it: the drawn pixel there has the colour the art gives segment i.
+TEST_F(ArtWindowTest, AWheelAtRestShowsItsSegmentUnderThePointer) {
+  open();
+  load([](Scene& s) {
+    Object& wheel = s.root().addChild("wheel");
+    wheel.setSize({600, 600});
+    wheel.image().sprite = "wheel";
+  });
+  PixelImage art;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("wheel", 600, art, error)) << error;
+  Object* wheel = root().findChild("wheel");
+  for (int i = 0; i < 12; ++i) {
+    float rest = 12.0f + 30.0f * i;
+    wheel->setRotation(rest - 1440);  // where the turn ends: full turns do not matter
+    step();
+    float rad = rest * 3.14159265f / 180;
+    Rgba segment = art.at(static_cast<int>(300 + 200 * std::sin(rad)), static_cast<int>(300 - 200 * std::cos(rad)));
+    Rgba top = at(shot(), *window, {0, 200});
+    Color expect{segment.r / 255.0f, segment.g / 255.0f, segment.b / 255.0f, 1};
+    EXPECT_TRUE(near(top, expect, 12)) << "segment " << i << ": drawn " << int(top.r) << "," << int(top.g) << "," << int(top.b);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
