@@ -4,8 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/par_command.h"
+#include "app/pay_command.h"
 #include "app/play.h"
 #include "app/profile_command.h"
+#include "app/sim_command.h"
 #include "platform/random.h"
 
 namespace velmora {
@@ -46,6 +49,34 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   setCmd->add_option("VALUE", value)->required();
   for (auto* sub : {showCmd, getCmd, setCmd}) sub->fallthrough();  // --data-dir after the verb
 
+  auto* payCmd = app.add_subcommand("pay", "Score one stop combination of a machine (or all of them)");
+  int payMachine = 0;
+  std::vector<std::string> payIds;
+  bool payAll = false, payJsonOut = false;
+  payCmd->add_option("MACHINE", payMachine, "Machine 1 to 8")->required();
+  payCmd->add_option("IDS", payIds, "The reel ids of reels 1, 2 and 3 as stopped (0, 0.5, 1 ...)");
+  payCmd->add_flag("--all", payAll, "Every stop combination, reel 1 varying slowest (with --json)");
+  payCmd->add_flag("--json", payJsonOut, "One JSON object a line");
+
+  auto* parCmd = app.add_subcommand("par", "The exact par sheet of a machine, or of all eight");
+  std::optional<int> parMachine;
+  int parBet = kDefaultParBet;
+  bool parJsonOut = false;
+  parCmd->add_option("MACHINE", parMachine, "Machine 1 to 8 (all eight when left out)");
+  parCmd->add_option("--bet", parBet, "The bet of the return with the wheel and the box multiplier (default 3)");
+  parCmd->add_flag("--json", parJsonOut, "One JSON object a line per machine");
+
+  auto* simCmd = app.add_subcommand("sim", "Simulate the whole game headless and compare it with the par sheet");
+  SimCommandOptions sim;
+  simCmd->add_option("MACHINE", sim.machine, "Machine 1 to 8")->required();
+  simCmd->add_option("--spins", sim.spins, "Number of spins, over all games")->required();
+  simCmd->add_option("--bet", sim.bet, "Bet per spin, one of the cabinet's bets (default 3)");
+  simCmd->add_option("--seed", sim.seed, "Seed of the first game; game i plays a seed made from it and i (default 1)");
+  simCmd->add_option("--threads", sim.threads, "Independent games played at once (default 1)");
+  simCmd->add_option("--balance", sim.startBalance, "Starting balance (default 50000)");
+  simCmd->add_flag("--json", sim.json, "One JSON object");
+  simCmd->add_flag("--fast", sim.fast, "The fast path: the rule set without the runtime, the same draws");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -72,6 +103,10 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*getCmd) return profileGet(dir, key, out, err);
     if (*setCmd) return profileSet(dir, key, value, out, err);
   }
+
+  if (*payCmd) return payCommand(payMachine, payIds, payAll, payJsonOut, out, err);
+  if (*parCmd) return parCommand(parMachine, parBet, parJsonOut, out, err);
+  if (*simCmd) return simCommand(sim, out, err);
 
   play.game.dataDir = dirOf(dataDir);
   if (*seedOpt) play.game.seed = seed;

@@ -67,15 +67,25 @@ std::int64_t parseIsoTime(const std::string& text) {
 Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
   Game game;
   auto storeLog = std::make_shared<std::function<void(const std::string&)>>();
+  auto early = std::make_shared<std::vector<std::string>>();
+  auto relay = [storeLog, early](const std::string& l) {
+    if (*storeLog)
+      (*storeLog)(l);
+    else
+      early->push_back(l);
+  };
   if (options.memoryStore) {
-    game.store = std::make_shared<MemoryStore>([storeLog](const std::string& l) {
-      if (*storeLog) (*storeLog)(l);
-    });
+    game.store = std::make_shared<MemoryStore>(relay);
   } else {
     game.dataDir = profile::prepareDataDir(options.dataDir);
-    game.store = SqliteStore::open(game.dataDir / profile::kStoreFileName, [storeLog](const std::string& l) {
-      if (*storeLog) (*storeLog)(l);
-    });
+    auto disk = SqliteStore::open(game.dataDir / profile::kStoreFileName, relay);
+    // A read-only file in a writable directory opens for reading; playing on it would lose
+    // every credit won.
+    if (disk->readOnly()) {
+      throw std::runtime_error("the profile store " + disk->file().string() +
+                               " is read-only: the game could not save and does not start");
+    }
+    game.store = std::move(disk);
   }
 
   std::unique_ptr<RandomSource> seeded = std::make_unique<SeededRandom>(options.seed ? *options.seed : seedFromSystem());
@@ -99,6 +109,7 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
   game.runtime = std::make_unique<Runtime>(RuntimeParts{game.store, random, clock, std::move(audio)});
   Runtime& rt = *game.runtime;
   *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
+  game.earlyLog = std::move(*early);
   ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore};
   game.serviceCommand = provideServices(rt, settings);
   registerScenes(rt);
@@ -107,6 +118,8 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
 
 void startGame(Game& game, const std::string& scene) {
   Runtime& rt = *game.runtime;
+  for (const std::string& line : game.earlyLog) rt.writeLog(line);
+  game.earlyLog.clear();
   std::string first = scene.empty() ? std::string(kStartScene) : scene;
   if (!rt.hasScene(first)) throw std::invalid_argument("unknown scene \"" + first + "\"");
   if (!scene.empty()) profile::applyFirstRunDefaults(rt.store());

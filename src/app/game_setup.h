@@ -33,6 +33,9 @@ struct Game {
   std::filesystem::path dataDir;
   // Passes "ad ..." / "leaderboard ..." script words to the service that owns them.
   std::function<bool(const std::string&)> serviceCommand;
+  // Store lines from before the runtime's log existed (a damaged file moved aside, say);
+  // startGame writes them first, once the caller has set the log's sink.
+  std::vector<std::string> earlyLog;
 };
 
 // Throws std::runtime_error (with a message for the player) when the data directory or store

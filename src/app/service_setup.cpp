@@ -22,8 +22,7 @@ std::function<bool(const std::string&)> provideServices(Runtime& runtime, const 
 
   auto log = [&runtime](const std::string& line) { runtime.writeLog(line); };
   auto notifications = settings.inMemory ? NotificationService::inMemory(log) : NotificationService::open(storeFile, log);
-  runtime.provide(notifications);
-  runtime.addServicePump([&runtime, notifications](const Clocks&) { notifications->deliverDue(runtime.wallClock().now()); });
+  provideNotifications(runtime, notifications);
 
   return [ads, games](const std::string& words) {
     if (words.rfind("ad ", 0) == 0) return ads->handleScriptCommand(words);

@@ -83,8 +83,8 @@ void cabinet::start() {
 }
 
 void cabinet::update() {
-  // The back key leaves for the lobby once no settings popup is open and the banner request
-  // has been answered. While the reels turn it is held until the count has started, so a
+  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
+  // request has been answered. While the reels turn it is held until the count has started, so a
   // spin's outcome is always scored (and its win stored) before the scene ends.
   bool back = runtime().backKeyDown() || (backHeld_ && !reelsTurning_);
   if (back) {
@@ -92,7 +92,7 @@ void cabinet::update() {
       backHeld_ = true;
     } else {
       backHeld_ = false;
-      bool menuOpen = !menuPage.expired();
+      bool menuOpen = !menuPage.expired() || !paytablePage.expired();
       if (!menuOpen && adManagerRef && adManagerRef->bannerDealt) {
         adManagerRef->destroyBanner();
         runtime().loadScene("lobby");
@@ -215,9 +215,16 @@ void cabinet::spinReel() {
     enableBtn();
     return;
   }
+  if (!runtime().store().setInt(kBalance, bal - betAmount)) {
+    // The store kept the balance without the bet (its line says why): a spin played now would
+    // be free, and its win real.
+    log("spin refused: the bet could not be stored");
+    if (autoSpin) stopAutoSpin();
+    enableBtn();
+    return;
+  }
   reelsTurning_ = true;
   reelSpeed = 2300;
-  runtime().store().setInt(kBalance, bal - betAmount);
   setCredit(std::int64_t{bal} - betAmount);
   if (levelInfoRef)
     if (auto* li = levelInfoRef->getComponent<levelInfo>()) li->updateLevel(betId);

@@ -57,6 +57,7 @@ class cabinet : public Component {
   bool fastSpin = false;
   float winAnim = 0;
   ObjectRef menuPage;
+  ObjectRef paytablePage;  // the paytable screen's copy while it is open (the content opens it)
   Object* timerObj = nullptr;
   bool spinWheelActive = false;
   bool autoSpin = false;

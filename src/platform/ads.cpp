@@ -2,6 +2,7 @@
 #include "platform/ads.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -52,9 +53,14 @@ std::shared_ptr<AdNetwork> AdNetwork::install(Runtime& runtime, AdAnswerMode mod
   net->setLog([rt](const std::string& line) { rt->writeLog(line); });
   runtime.provide<AdNetwork>(net);
   std::weak_ptr<AdNetwork> weak = net;
-  runtime.addServicePump([weak](const Clocks& clocks) {
-    if (auto n = weak.lock()) n->pump(clocks.game);
-  });
+  runtime.addServicePump(
+      [weak](const Clocks& clocks) {
+        if (auto n = weak.lock()) n->pump(clocks.game);
+      },
+      [weak](const Clocks&) {
+        auto n = weak.lock();
+        return n ? n->nextDueTime() : std::numeric_limits<double>::infinity();
+      });
   return net;
 }
 
@@ -279,6 +285,12 @@ void AdNetwork::pump(double gameTime) {
     pending_.erase(due);
     deliver(p);
   }
+}
+
+double AdNetwork::nextDueTime() const {
+  double t = std::numeric_limits<double>::infinity();
+  for (const Pending& p : pending_) t = std::min(t, p.due);
+  return t;
 }
 
 void AdNetwork::deliver(const Pending& p) {

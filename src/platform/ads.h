@@ -121,6 +121,8 @@ class AdNetwork {
 
   // Delivers every event due at gameTime, earliest first.
   void pump(double gameTime);
+  // The game time at which the earliest event waiting for pump() falls due (infinity when none).
+  double nextDueTime() const;
 
   // Script words, with or without a leading "ad ": "banner loaded", "banner failed",
   // "inter loaded", "inter failed", "inter closed", "video loaded", "video failed",

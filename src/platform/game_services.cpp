@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -141,9 +142,14 @@ std::shared_ptr<GameServices> GameServices::install(Runtime& runtime, std::uniqu
   auto services = std::make_shared<GameServices>(runtime, std::move(board), std::move(options));
   runtime.provide<GameServices>(services);
   std::weak_ptr<GameServices> weak = services;
-  runtime.addServicePump([weak](const Clocks& clocks) {
-    if (auto s = weak.lock()) s->pump(clocks.game);
-  });
+  runtime.addServicePump(
+      [weak](const Clocks& clocks) {
+        if (auto s = weak.lock()) s->pump(clocks.game);
+      },
+      [weak](const Clocks&) {
+        auto s = weak.lock();
+        return s ? s->nextDueTime() : std::numeric_limits<double>::infinity();
+      });
   return services;
 }
 
@@ -207,6 +213,12 @@ bool GameServices::handleScriptCommand(const std::string& words) {
   if (!screenShown_) runtime_.writeLog("leaderboard: no screen open");
   closeLeaderboardUI();
   return true;
+}
+
+double GameServices::nextDueTime() const {
+  double t = std::numeric_limits<double>::infinity();
+  for (const Answer& a : answers_) t = std::min(t, a.due);
+  return t;
 }
 
 void GameServices::pump(double gameTime) {

@@ -111,6 +111,8 @@ class GameServices {
   bool handleScriptCommand(const std::string& words);
 
   void pump(double gameTime);
+  // The game time at which the earliest answer waiting for pump() falls due (infinity when none).
+  double nextDueTime() const;
 
   LocalLeaderboard& board() { return *board_; }
 

@@ -243,7 +243,18 @@ void provideNotifications(Runtime& runtime, std::shared_ptr<NotificationService>
   if (!raw->hasLog()) raw->setLog([rt](const std::string& line) { rt->writeLog(line); });
   runtime.provide<NotificationService>(std::move(service));
   // The runtime owns the service and the pump alike, so the raw pointers outlive every call.
-  runtime.addServicePump([rt, raw](const Clocks&) { raw->deliverDue(rt->wallClock().now()); });
+  runtime.addServicePump([rt, raw](const Clocks&) { raw->deliverDue(rt->wallClock().now()); },
+                         [rt, raw](const Clocks& clocks) {
+                           const std::int64_t due = raw->nextDueUtc();
+                           if (due == std::numeric_limits<std::int64_t>::max())
+                             return std::numeric_limits<double>::infinity();
+                           const LocalTime now = rt->wallClock().now();
+                           const double realUntil = static_cast<double>(due - now.utcSeconds) -
+                                                    static_cast<double>(now.utcNanos) * 1e-9;
+                           // A frame early rather than late: the wall clock's nanoseconds round.
+                           if (realUntil <= 0.001 || !(clocks.timeScale > 0)) return clocks.game;
+                           return clocks.game + (realUntil - 0.001) * clocks.timeScale;
+                         });
 }
 
 namespace {

@@ -78,6 +78,10 @@ class NotificationService {
   std::vector<Notification> deliverDue(const LocalTime& now);
   std::vector<Notification> deliverDue(std::int64_t nowUtcSeconds);
 
+  // The fire time (UTC seconds) of the earliest notification not yet delivered; the largest
+  // int64 when none waits.
+  std::int64_t nextDueUtc() const { return nextDue_; }
+
   // Read-only views for tests and diagnostics.
   std::vector<Notification> pending();
   std::vector<NotificationChannel> channels();
@@ -106,6 +110,9 @@ class NotificationService {
 
 // Provides the service to the runtime and checks it at the start of every frame against the
 // runtime's wall clock. A service without a log of its own then writes to the runtime's log.
+// Its next due moment, for skipping idle frames, assumes a wall clock that moves with the
+// runtime's real time (as in headless runs); one that is set by hand is checked at every frame
+// that runs.
 void provideNotifications(Runtime& runtime, std::shared_ptr<NotificationService> service);
 
 // A deliverer that shows a desktop notification through `notify-send` (started with an

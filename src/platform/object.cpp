@@ -11,8 +11,9 @@
 namespace velmora {
 
 namespace {
-std::uint64_t g_nextId = 1;
-std::uint64_t g_live = 0;
+// Atomic so that games on several threads (simulations) can each build their own trees.
+std::atomic<std::uint64_t> g_nextId{1};
+std::atomic<std::uint64_t> g_live{0};
 }  // namespace
 
 Object::Object(std::string name) : id_(g_nextId++), name_(std::move(name)) { ++g_live; }

@@ -2,10 +2,17 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/component.h"
 
 namespace velmora {
+
+namespace {
+// Clocks are sums of frame lengths; an event within this much of a frame's time is due in it.
+constexpr double kDueSlack = 1e-9;
+}  // namespace
 
 Runtime::Runtime(RuntimeParts parts) : parts_(std::move(parts)) {
   if (!parts_.audio) parts_.audio = std::make_shared<SilentAudio>();
@@ -99,7 +106,10 @@ void Runtime::deliverPointer(const PointerEvent& e) {
 }
 
 void Runtime::deliverInput() {
-  for (std::size_t i = 0; i < pumps_.size(); ++i) pumps_[i](clocks_);
+  for (std::size_t i = 0; i < pumps_.size(); ++i) {
+    if (pumps_[i].nextDue && pumps_[i].nextDue(clocks_) <= clocks_.game + kDueSlack) lastBusy_ = true;
+    pumps_[i].run(clocks_);
+  }
   backKeyDown_ = backQueued_;
   backQueued_ = false;
   keysDown_.swap(keyQueue_);
@@ -117,6 +127,9 @@ void Runtime::frame(double realSeconds) {
   clocks_.real += realSeconds;
   clocks_.game += realSeconds * clocks_.timeScale;
   ++clocks_.frame;
+  // Start-ups of objects created in the previous frame run in this one.
+  lastBusy_ = objectsChanged_ || inputQueued() || !requestedScene_.empty();
+  const Marks before = marks();
   if (scene_) {
     Scene& s = *scene_;
     deliverInput();
@@ -128,7 +141,75 @@ void Runtime::frame(double realSeconds) {
   } else {
     deliverInput();
   }
+  const bool sceneRequested = !requestedScene_.empty();
   switchSceneIfRequested();
+  endMarks_ = marks();
+  objectsChanged_ = endMarks_.objects != before.objects;
+  if (sceneRequested || !(endMarks_ == before)) lastBusy_ = true;
+}
+
+bool Runtime::inputQueued() const {
+  return !pointerQueue_.empty() || backQueued_ || !keyQueue_.empty() || !focusQueue_.empty();
+}
+
+Runtime::Marks Runtime::marks() const {
+  Marks m;
+  m.scene = scene_.get();
+  m.objects = Object::liveCount();
+  if (scene_) {
+    m.sequencesStarted = scene_->sequences().startedCount();
+    m.sequencesResumed = scene_->sequences().resumedCount();
+    m.tweensStarted = scene_->tweens().startedCount();
+    m.tweenEvents = scene_->tweens().eventCount();
+  }
+  return m;
+}
+
+Runtime::Due Runtime::nextDue() const {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  Due due{inf, inf};
+  if (inputQueued() || !requestedScene_.empty()) due.game = clocks_.game;
+  for (const Pump& p : pumps_) due.game = std::min(due.game, p.nextDue ? p.nextDue(clocks_) : clocks_.game);
+  if (scene_) {
+    // Const access to the scene's parts: the queries change nothing.
+    Scene& s = *scene_;
+    due.game = std::min({due.game, s.sequences().nextGameDue(), s.tweens().nextEventTime()});
+    due.real = s.sequences().nextRealDue();
+  }
+  return due;
+}
+
+std::optional<double> Runtime::nextEventTime() const {
+  const Due due = nextDue();
+  double game = due.game;
+  if (std::isfinite(due.real)) {
+    // A frozen game clock never reaches a real-time moment on its own: due now.
+    const double converted =
+        clocks_.timeScale > 0 ? clocks_.game + (due.real - clocks_.real) * clocks_.timeScale : clocks_.game;
+    game = std::min(game, converted);
+  }
+  if (!std::isfinite(game)) return std::nullopt;
+  return game;
+}
+
+std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFrames) {
+  if (maxFrames == 0 || !(frameSeconds > 0) || lastBusy_ || objectsChanged_) return 0;
+  if (inputQueued() || !requestedScene_.empty() || !(marks() == endMarks_)) return 0;
+  const Due due = nextDue();
+  // A frame that ends this close to a due moment runs in full; early is harmless, late is not.
+  constexpr double slack = 1e-6;
+  std::uint64_t skipped = 0;
+  while (skipped < maxFrames) {
+    // The same sums as frame() makes, so every later clock reading is the same.
+    const double real = clocks_.real + frameSeconds;
+    const double game = clocks_.game + frameSeconds * clocks_.timeScale;
+    if (game + slack >= due.game || real + slack >= due.real) break;
+    clocks_.real = real;
+    clocks_.game = game;
+    ++clocks_.frame;
+    ++skipped;
+  }
+  return skipped;
 }
 
 }  // namespace velmora

@@ -10,6 +10,15 @@
 //  5. Step sequences whose waits have ended.
 //  6. Tweens.
 //  7. End of the frame: destroyed objects leave; then a requested scene replaces the current one.
+//
+// Idle frames (headless runs that ask for speed, skipIdleFrames): a frame in which nothing is
+// due changes nothing anyone can observe, because every per-frame step of the game reacts only
+// to input, service flags, or state that input, a sequence or a tween changed. So after a frame
+// in which nothing happened (no input, no service event, no sequence started or resumed, no
+// tween started, begun or ended, no object created or destroyed, no scene loaded) the clocks
+// may jump by whole frames to the frame just before the next due moment; that frame and every
+// frame after one in which something happened run in full. Frame lengths are added one by one,
+// so the clocks and the frame count read exactly what they would have read frame by frame.
 #pragma once
 
 #include <any>
@@ -17,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -104,10 +114,28 @@ class Runtime {
 
   // Services that deliver events later than the call (advertising, game services) pump here,
   // at the start of the input step, with the frame's clocks: their handlers only set flags.
-  void addServicePump(std::function<void(const Clocks&)> pump) { pumps_.push_back(std::move(pump)); }
+  // A pump that can say when its next event is due (in game time, infinity when none waits)
+  // lets idle frames be skipped; one registered without that is taken as due in every frame.
+  void addServicePump(std::function<void(const Clocks&)> pump) { pumps_.push_back({std::move(pump), {}}); }
+  void addServicePump(std::function<void(const Clocks&)> pump, std::function<double(const Clocks&)> nextDue) {
+    pumps_.push_back({std::move(pump), std::move(nextDue)});
+  }
 
   // Runs one frame of the given real length.
   void frame(double realSeconds);
+
+  // The earliest game time at which something is due: queued input or a requested scene (now),
+  // a sequence's wait (real-time waits converted with the time scale), a tween beginning,
+  // turning or ending, a service event. Empty when nothing at all is due.
+  std::optional<double> nextEventTime() const;
+  // Whether the latest frame did anything (see Idle frames above).
+  bool lastFrameBusy() const { return lastBusy_; }
+  // Advances the clocks and the frame count by up to maxFrames frames of frameSeconds without
+  // running them, stopping before the first frame in which something is due. Skips nothing
+  // after a busy frame, or when input, a scene request, a sequence or a tween has been added
+  // since the latest frame. Returns the number of frames skipped; a caller that keeps a wall
+  // clock in step advances it by as many frames.
+  std::uint64_t skipIdleFrames(double frameSeconds, std::uint64_t maxFrames);
   // Called at the very start of each frame's tween step (renderers may hook after a frame).
   std::uint64_t frameCount() const { return clocks_.frame; }
 
@@ -138,7 +166,28 @@ class Runtime {
   std::vector<bool> focusQueue_;
   bool quitRequested_ = false;
   std::function<void(const std::string&)> urlOpener_;
-  std::vector<std::function<void(const Clocks&)>> pumps_;
+  struct Pump {
+    std::function<void(const Clocks&)> run;
+    std::function<double(const Clocks&)> nextDue;  // empty: due every frame
+  };
+  // What frame skipping compares between frames.
+  struct Marks {
+    const Scene* scene = nullptr;
+    std::uint64_t sequencesStarted = 0, sequencesResumed = 0, tweensStarted = 0, tweenEvents = 0, objects = 0;
+    friend bool operator==(const Marks&, const Marks&) = default;
+  };
+  struct Due {
+    double game;
+    double real;
+  };
+  Marks marks() const;
+  Due nextDue() const;
+  bool inputQueued() const;
+
+  std::vector<Pump> pumps_;
+  bool lastBusy_ = true;
+  bool objectsChanged_ = false;  // in the latest frame: the next one runs their start-ups
+  Marks endMarks_;
 };
 
 }  // namespace velmora

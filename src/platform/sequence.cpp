@@ -124,6 +124,7 @@ void SequenceScheduler::resumeDue() {
       if (!best || e.due < best->due || (e.due == best->due && e.order < best->order)) best = &e;
     }
     if (!best) return;
+    ++resumed_;
     run(*best);
   }
 }

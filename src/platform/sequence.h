@@ -103,6 +103,9 @@ class SequenceScheduler {
   double nextGameDue() const;
   double nextRealDue() const;
   std::size_t liveCount() const { return live_.size(); }
+  // Running totals for frame skipping: sequences started, and resumptions after a wait.
+  std::uint64_t startedCount() const { return nextHandle_ - 1; }
+  std::uint64_t resumedCount() const { return resumed_; }
 
  private:
   friend struct WaitAwaiter;
@@ -128,6 +131,7 @@ class SequenceScheduler {
   std::uint64_t nextOrder_ = 1;
   SequenceHandle running_ = 0;
   std::vector<std::size_t> dueScratch_;
+  std::uint64_t resumed_ = 0;
 };
 
 // The two clocks of a frame, sampled once at its start.

@@ -184,10 +184,12 @@ void TweenEngine::advance(double now) {
     const double t0 = t.startTime + t.spec.delay;
     if (!t.begun) {
       if (now + kEps < t0) continue;
+      ++events_;
       begin(t, obj);
       if (t.done) continue;
     }
     if (step(t, obj, now - t0)) {
+      ++events_;
       t.done = true;
       dirty_ = true;
       if (t.spec.onComplete) {

@@ -88,6 +88,10 @@ class TweenEngine {
   // Earliest game time at which some tween begins, ends or turns a leg (infinity when none);
   // for frame skipping. A time at or before the latest advance() means due at the next one.
   double nextEventTime() const;
+  // Running totals for frame skipping: tweens started, and tweens that began (read their start
+  // value after the delay) or ended in an advance().
+  std::uint64_t startedCount() const { return nextId_ - 1; }
+  std::uint64_t eventCount() const { return events_; }
 
  private:
   struct Tween {
@@ -129,6 +133,7 @@ class TweenEngine {
   bool dirty_ = false;          // some tween in tweens_ is done
   double lastNow_ = 0;          // the time of the latest advance()
   TweenId nextId_ = 1;
+  std::uint64_t events_ = 0;
 };
 
 }  // namespace velmora

@@ -18,7 +18,17 @@ void ScriptRunner::frame() {
 
 void ScriptRunner::runSeconds(double seconds) {
   auto frames = static_cast<long long>(std::llround(seconds / frameSeconds_));
-  for (long long i = 0; i < frames && !runtime_.quitRequested(); ++i) frame();
+  for (long long i = 0; i < frames && !runtime_.quitRequested(); ++i) {
+    if (fast_) {
+      const auto skipped = static_cast<long long>(
+          runtime_.skipIdleFrames(frameSeconds_, static_cast<std::uint64_t>(frames - i)));
+      if (wallClock_)
+        for (long long k = 0; k < skipped; ++k) wallClock_->advance(frameSeconds_);
+      i += skipped;
+      if (i >= frames) break;
+    }
+    frame();
+  }
 }
 
 Object& ScriptRunner::buttonFor(const ScriptCommand& c) {

@@ -28,6 +28,10 @@ class ScriptRunner {
 
   void frame();
   void runSeconds(double seconds);
+  // Waits skip the frames in which nothing is due (Runtime::skipIdleFrames): the same log and
+  // the same clocks, sooner. Off by default; a window needs every frame drawn.
+  void setFast(bool fast) { fast_ = fast; }
+  bool fast() const { return fast_; }
   // Each input command takes one frame, so the next command sees its effect. Throws ScriptError.
   void run(const std::vector<ScriptCommand>& script, const ScriptHooks& hooks = {});
 
@@ -38,6 +42,7 @@ class ScriptRunner {
   double frameSeconds_;
   SettableWallClock* wallClock_;
   ScriptHooks hooks_;
+  bool fast_ = false;
 };
 
 }  // namespace velmora

@@ -1,0 +1,44 @@
+// "velmora sim": the whole game played headless by a simulated player, or the fast path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+
+#include "machines/fast_sim.h"
+
+namespace velmora {
+
+// One headless game: the real machine scene, runtime, store (in memory) and services (filling
+// every ad request), played through the cabinet's buttons as a player would: auto spin started
+// with a long press; whenever it stops, the wheel spun and its prize collected, the box opened
+// and the mini game closed, level-up popups collected; the balance kept usable by the
+// Bankroll rule. Frames in which nothing is due are skipped unless `skipIdleFrames` is off.
+// Throws std::invalid_argument for bad options and std::runtime_error when the game stalls or
+// its balance disagrees with the counted amounts.
+struct FullGameOptions {
+  SimOptions sim;
+  bool skipIdleFrames = true;
+};
+SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress = {});
+
+struct SimCommandOptions {
+  int machine = 1;
+  std::int64_t spins = 0;
+  std::int32_t bet = 3;
+  std::uint64_t seed = 1;
+  int threads = 1;
+  std::int32_t startBalance = 50000;
+  bool json = false;
+  bool fast = false;
+};
+
+// The totals of a run over `threads` independent games (worker i plays workerSeed(seed, i) and
+// the first spins % threads workers one spin more). More than one worker runs in child
+// processes, as each game's objects are numbered process-wide.
+SimTotals runSimulation(const SimCommandOptions& options, const std::function<void(std::int64_t)>& progress = {});
+
+// Runs and reports. Returns 0, 2 with a message for bad options, 1 when the run failed.
+int simCommand(const SimCommandOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace velmora

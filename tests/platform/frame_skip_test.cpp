@@ -1,0 +1,246 @@
+// Skipping idle frames: the same events on the same frames as running every frame, only sooner.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/headless/script.h"
+#include "platform/headless/script_runner.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "test_runtime.h"
+
+namespace velmora {
+namespace {
+
+// A service that answers once, `delay` seconds of game time after it was asked, by setting a flag.
+struct LateService {
+  double due = std::numeric_limits<double>::infinity();
+  bool answered = false;
+  void ask(double now, double delay) { due = now + delay; }
+  void pump(const Clocks& c) {
+    if (c.game + 1e-9 >= due) {
+      due = std::numeric_limits<double>::infinity();
+      answered = true;
+    }
+  }
+};
+
+// Every kind of due moment the runtime knows, each stamped with its frame when it happens.
+struct Busy : Component {
+  LateService* service = nullptr;
+  Object* mover = nullptr;
+  int polls = 0;
+
+  void note(const std::string& what) {
+    log(what + " @" + std::to_string(runtime().frameCount()));
+  }
+  void start() override {
+    startSequence(chain(5));
+    startSequence(realWait());
+    // A delayed fade that bounces twice, then a move started from its callback.
+    TweenSpec fade;
+    fade.target = object().weak_from_this();
+    fade.property = TweenProperty::Alpha;
+    fade.to = {0, 0, 0};
+    fade.duration = 0.35;
+    fade.delay = 0.8;
+    fade.loops = 2;
+    fade.loopMode = LoopMode::PingPong;
+    fade.onComplete = [this] {
+      note("fade done alpha " + std::to_string(object().alpha()));
+      TweenSpec move;
+      move.target = mover->weak_from_this();
+      move.property = TweenProperty::LocalX;
+      move.to = {100, 0, 0};
+      move.speed = 37;
+      move.onComplete = [this] { note("move done x " + std::to_string(mover->localPosition().x)); };
+      tweens().start(std::move(move), runtime().gameTime());
+    };
+    tweens().start(std::move(fade), runtime().gameTime());
+    service->ask(runtime().gameTime(), 2.05);
+  }
+  // Reacts to the service's flag in the first frame that sees it, as the game's per-frame steps do.
+  void update() override {
+    ++polls;
+    if (service->answered) {
+      service->answered = false;
+      note("service answered");
+      startSequence(afterAnswer());
+    }
+    if (runtime().backKeyDown()) note("back key");
+  }
+  Sequence chain(int n) {
+    co_await waitSeconds(0.37);
+    note("chain " + std::to_string(n));
+    if (n > 1) startSequence(chain(n - 1));
+  }
+  Sequence realWait() {
+    co_await waitRealSeconds(1.5);
+    note("real wait over");
+  }
+  Sequence afterAnswer() {
+    co_await waitSeconds(0.0);
+    note("next frame after the answer");
+    co_await waitSeconds(1.234);
+    note("late");
+  }
+};
+
+struct World {
+  testing::TestRuntime t;
+  LateService service;
+  Busy* busy = nullptr;
+  explicit World(double timeScale = 1) {
+    t.rt().setTimeScale(timeScale);
+    t.rt().addServicePump([this](const Clocks& c) { service.pump(c); },
+                          [this](const Clocks&) { return service.due; });
+    t.rt().registerScene("s", [this](Scene& s) {
+      Object& o = s.root().addChild("busy");
+      busy = &o.addComponent<Busy>();
+      busy->service = &service;
+      busy->mover = &s.root().addChild("mover");
+    });
+    t.rt().loadSceneNow("s");
+  }
+  // Runs `frames` frames, skipping idle ones when asked; returns how many ran in full.
+  long run(long frames, bool skip) {
+    long ran = 0;
+    for (long i = 0; i < frames; ++i) {
+      if (skip) {
+        const auto skipped = static_cast<long>(t.rt().skipIdleFrames(t.frameSeconds, static_cast<std::uint64_t>(frames - i)));
+        for (long k = 0; k < skipped; ++k) t.clock->advance(t.frameSeconds);
+        i += skipped;
+        if (i >= frames) break;
+      }
+      t.frame();
+      ++ran;
+    }
+    return ran;
+  }
+  std::vector<std::string> stamped() {
+    std::vector<std::string> out;
+    for (const auto& l : t.rt().log().lines()) out.push_back(Log::stamp(l));
+    return out;
+  }
+};
+
+struct FrameSkip : ::testing::TestWithParam<double> {};
+
+TEST_P(FrameSkip, EveryEventLandsOnTheSameFrameAsWithoutSkipping) {
+  World plain(GetParam()), fast(GetParam());
+  // Enough frames for 8 s of game time at every scale.
+  const long frames = static_cast<long>(8 / GetParam() * 60);
+  const long ranPlain = plain.run(frames, false);
+  const long ranFast = fast.run(frames, true);
+  EXPECT_EQ(plain.stamped(), fast.stamped());
+  EXPECT_EQ(plain.t.rt().frameCount(), fast.t.rt().frameCount());
+  EXPECT_EQ(plain.t.rt().gameTime(), fast.t.rt().gameTime());  // the same sums, bit for bit
+  EXPECT_EQ(plain.t.rt().realTime(), fast.t.rt().realTime());
+  EXPECT_EQ(plain.t.clock->now().utcNanos, fast.t.clock->now().utcNanos);
+  EXPECT_EQ(plain.busy->mover->localPosition().x, fast.busy->mover->localPosition().x);
+  EXPECT_EQ(ranPlain, frames);
+  EXPECT_LT(ranFast, frames / 3) << "idle frames were not skipped";
+  // Everything the component does happened, in both runs.
+  for (const char* what : {"chain 1", "real wait over", "fade done", "move done", "service answered", "late"}) {
+    bool seen = false;
+    for (const auto& line : fast.stamped()) seen = seen || line.find(what) != std::string::npos;
+    EXPECT_TRUE(seen) << what;
+  }
+}
+
+// At twice the speed a real-time wait is converted to game time; at a quarter it is the game
+// clock that lags.
+INSTANTIATE_TEST_SUITE_P(TimeScales, FrameSkip, ::testing::Values(1.0, 2.0, 0.25));
+
+struct Idle : ::testing::Test {
+  World w;
+  void SetUp() override {
+    w.run(3, false);  // start-ups done, the first waits running
+  }
+};
+
+TEST_F(Idle, NothingIsSkippedRightAfterABusyFrame) {
+  w.run(20, false);  // reaches the first chain step at 0.37 s
+  w.t.rt().queueBackKey();
+  w.t.frame();
+  EXPECT_TRUE(w.t.rt().lastFrameBusy());
+  EXPECT_EQ(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+}
+
+TEST_F(Idle, QueuedInputOrAStartedSequenceMeansNoSkip) {
+  w.t.frame();
+  w.t.frame();
+  ASSERT_FALSE(w.t.rt().lastFrameBusy());
+  w.t.rt().queueBackKey();
+  EXPECT_EQ(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+  w.t.frame();  // delivers it
+  w.t.frame();
+  ASSERT_FALSE(w.t.rt().lastFrameBusy());
+  // A sequence started between frames by a test or a tool counts as a change too.
+  w.busy->startSequence(w.busy->chain(1));
+  EXPECT_EQ(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+}
+
+TEST_F(Idle, SkipsStopJustBeforeTheNextDueMoment) {
+  w.t.frame();
+  w.t.frame();
+  const auto next = w.t.rt().nextEventTime();
+  ASSERT_TRUE(next.has_value());
+  // The chain's first wait (begun in the first frame, which ran the start-ups) comes before
+  // the fade's delay ends.
+  const double due = w.t.frameSeconds + 0.37;
+  EXPECT_NEAR(*next, due, 1e-9);
+  const auto skipped = w.t.rt().skipIdleFrames(w.t.frameSeconds, 1000);
+  EXPECT_GT(skipped, 0u);
+  // The next frame is the first whose clock reaches the due moment: the one that runs it.
+  EXPECT_LT(w.t.rt().gameTime() + 1e-9, due);
+  EXPECT_GE(w.t.rt().gameTime() + w.t.frameSeconds + 1e-9, due);
+  w.t.frame();
+  EXPECT_EQ(w.t.logTexts().back(), "chain 5 @" + std::to_string(w.t.rt().frameCount()));
+  // And never past the limit given.
+  w.t.frame();
+  EXPECT_LE(w.t.rt().skipIdleFrames(w.t.frameSeconds, 2), 2u);
+}
+
+TEST_F(Idle, APumpThatCannotSayWhenItIsDueStopsSkipping) {
+  w.t.rt().addServicePump([](const Clocks&) {});
+  w.t.frame();
+  w.t.frame();
+  EXPECT_EQ(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+  ASSERT_TRUE(w.t.rt().nextEventTime().has_value());
+  EXPECT_EQ(*w.t.rt().nextEventTime(), w.t.rt().gameTime());
+}
+
+TEST(FrameSkipEmpty, NothingDueAtAllHasNoNextEvent) {
+  testing::TestRuntime t;
+  t.rt().registerScene("empty", [](Scene&) {});
+  t.rt().loadSceneNow("empty");
+  t.frame();
+  t.frame();
+  EXPECT_FALSE(t.rt().nextEventTime().has_value());
+  EXPECT_EQ(t.rt().skipIdleFrames(t.frameSeconds, 500), 500u);
+  EXPECT_EQ(t.rt().frameCount(), 502u);
+}
+
+// The script runner's fast waits: the same log as frame by frame.
+TEST(FrameSkipScript, AScriptLogsTheSameWithAndWithoutSkipping) {
+  const auto script = parseScript("wait 1.2\nback\nwait 2.5\nback\nwait 3\n");
+  std::vector<std::string> logs[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    World w;
+    ScriptRunner runner(w.t.rt(), w.t.frameSeconds, w.t.clock.get());
+    runner.setFast(fast == 1);
+    runner.frame();
+    runner.run(script);
+    logs[fast] = w.stamped();
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_GT(logs[0].size(), 8u);
+}
+
+}  // namespace
+}  // namespace velmora
