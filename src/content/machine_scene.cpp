@@ -1,6 +1,7 @@
 // The machine scene: cabinet, reels behind their window, meters, buttons and the features.
 #include "content/machine_scene.h"
 
+#include "content/paytable_screen.h"
 #include "content/progression_content.h"
 #include "content/shell_content.h"
 #include "content/widgets.h"
@@ -11,6 +12,7 @@
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "shell/ad_manager.h"
+#include "shell/leaderboard_manager.h"
 #include "shell/sound_manager.h"
 
 namespace velmora {
@@ -89,21 +91,56 @@ std::vector<std::string> highlightPictures(const RuleSet& rules) {
   return pictures;
 }
 
+namespace {
+
+// Design layout of the cabinet, matching the regions that every cabinet_N picture draws.
+constexpr float kTopBarY = 320;
+constexpr float kBayY = 64;          // centre of the reel bay and of the bezel's openings
+constexpr float kLampY = 190;        // jackpot lamps, from the bay's centre
+constexpr float kMeterLabelY = -124;
+constexpr float kMeterY = -162;
+constexpr float kButtonY = -262;
+
+// Presses on a popup's backdrop stay on the popup rather than reaching the cabinet below it.
+Prefab catchingPresses(Prefab prefab) {
+  return [prefab = std::move(prefab)](Scene& scene) {
+    ObjectPtr copy = prefab(scene);
+    if (copy && !copy->hasButton()) copy->button();
+    return copy;
+  };
+}
+
+}  // namespace
+
+void openPaytable(cabinet& cab) {
+  if (!cab.paytablePage.expired()) return;
+  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
+  cab.paytablePage = copy.weak_from_this();
+}
+
 void buildMachineScene(Scene& scene, int machine) {
   const RuleSet& rules = ruleSet(machine);
   Object& root = scene.root();
   image(root, "background", "cabinet_" + std::to_string(machine), {0, 0, 0}, {1280, 720});
 
-  Object& uiObj = root.addChild("uiManager");
-  auto& ui = uiObj.addComponent<uiManager>();
-
   Object& sound = buildSoundManager(scene, root);
-  ui.soundManager = &sound;
   auto* sounds = sound.getComponent<soundManager>();
 
-  // Reels behind one window; a parent scale fits the 200-unit stops into the cabinet.
-  Object& window = image(root, "reelWindow", "reelWindow", {0, 60, 0}, {700, 330});
-  Object& clip = window.addChild("reelClip");
+  // Everything else is the cabinet's: the popups it copies under its own object (settings,
+  // paytable, box game, level-up) are drawn over all of it. The order of the objects that carry
+  // components (cabinet, leaderboard, advertising, level, wheel) is the order of their steps.
+  Object& cab = root.addChild("machine");
+  Object& uiObj = cab.addChild("uiManager");
+  auto& ui = uiObj.addComponent<uiManager>();
+  ui.soundManager = &sound;
+
+  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 32, 400).text().color = {1, 0.93f, 0.7f, 1};
+
+  // The reel bay: strips clipped to the bezel's three openings (600 x 280 in all, reels 205
+  // apart), the bezel drawn over them at its own size, then the pay line and the win pictures.
+  Object& bay = cab.addChild("reelBay");
+  bay.setLocalPosition({0, kBayY, 0});
+  Object& clip = bay.addChild("reelClip");
   clip.setSize({600, 280});
   clip.setClipsChildren(true);
   Object& strips = clip.addChild("reels");
@@ -114,29 +151,55 @@ void buildMachineScene(Scene& scene, int machine) {
     buildStrip(r, rules, i);
     ui.reel[static_cast<std::size_t>(i)] = &r;
   }
-  image(window, "payline", "payline", {0, 0, 0}, {680, 8});
+  image(bay, "reelWindow", "reelWindow", {0, 0, 0}, {660, 320});
+  image(bay, "payline", "payline", {0, 0, 0}, {640, 24});
   for (int i = 0; i < 3; ++i) {
     float x = (static_cast<float>(i) - 1) * kReelSpacing;
-    Object& h = image(window, "animSymbol" + std::to_string(i + 1), "", {x, 0, 0}, {kSymbolSize * 0.8f, kSymbolSize * 0.8f});
+    Object& h = image(bay, "animSymbol" + std::to_string(i + 1), "", {x, 0, 0}, {kSymbolSize * 0.8f, kSymbolSize * 0.8f});
     ui.animSymbol[static_cast<std::size_t>(i)] = &h;
-    Object& light = image(root, "jackpotLight" + std::to_string(i + 1), "jackpotLight", {x, 250, 0}, {120, 40});
+    Object& light = image(bay, "jackpotLight" + std::to_string(i + 1), "jackpotLight", {x, kLampY, 0}, {56, 56});
     ui.jackpotLight[static_cast<std::size_t>(i)] = &light;
   }
-  ui.fastSpinLight = &image(root, "fastSpinLight", "fastSpinLight", {0, 290, 0}, {300, 30});
+  // Around the third reel's opening, where the fast spin happens.
+  ui.fastSpinLight = &image(bay, "fastSpinLight", "fastSpinLight", {kReelSpacing, 0, 0}, {220, 320});
+  Object& coins = image(cab, "coinAnim", "coinShower", {0, kBayY, 0}, {600, 300});
+  coins.setShown(false);
 
-  // Meters.
-  Object& meters = root.addChild("meters");
-  meters.setLocalPosition({0, -170, 0});
-  text(meters, "creditLabel", "CREDIT", {-380, 40, 0}, 20);
-  ui.creditText = &text(meters, "creditText", "0", {-380, 0, 0}, 34);
-  text(meters, "betLabel", "BET", {0, 40, 0}, 20);
-  ui.betText = &text(meters, "betText", "3", {0, 0, 0}, 34);
-  text(meters, "winLabel", "WIN", {380, 40, 0}, 20);
-  ui.winText = &text(meters, "winText", "0", {380, 0, 0}, 34);
-  ui.multiValText = &text(root, "multiValText", "", {470, 200, 0}, 40);
+  // Meters, in the windows of the control deck. A text shrinks to its width, so any 32-bit
+  // count fits.
+  Object& meters = cab.addChild("meters");
+  text(meters, "creditLabel", "CREDIT", {-330, kMeterLabelY, 0}, 18, 300).text().color = {1, 0.86f, 0.45f, 1};
+  ui.creditText = &text(meters, "creditText", "0", {-330, kMeterY, 0}, 32, 310);
+  text(meters, "betLabel", "BET", {0, kMeterLabelY, 0}, 18, 160).text().color = {1, 0.86f, 0.45f, 1};
+  ui.betText = &text(meters, "betText", "3", {0, kMeterY, 0}, 32, 160);
+  text(meters, "winLabel", "WIN", {330, kMeterLabelY, 0}, 18, 300).text().color = {1, 0.86f, 0.45f, 1};
+  ui.winText = &text(meters, "winText", "0", {330, kMeterY, 0}, 32, 310);
+  // The pending box multiplier ("5x"), over the right pillar.
+  Object& multi = text(cab, "multiValText", "", {490, 190, 0}, 48, 200);
+  multi.text().color = {1, 0.84f, 0.3f, 1};
+  ui.multiValText = &multi;
 
-  // The cabinet object with its own sound buttons and leaderboard child.
-  Object& cab = root.addChild("machine");
+  Object& buttons = cab.addChild("buttons");
+  buttons.setLocalPosition({0, kButtonY, 0});
+  Object& paytableBtn = button(buttons, "openPaytable", "button_paytable", {-525, 0, 0}, {150, 70}, "PAYTABLE");
+  Object& betOneBtn = button(buttons, "betOneBtn", "button_bet", {-350, 0, 0}, {170, 80}, "BET ONE");
+  Object& betMaxBtn = button(buttons, "betMaxBtn", "button_max", {-170, 0, 0}, {170, 80}, "MAX BET");
+  Object& spinBtn = button(buttons, "spinBtn", "button_spin", {130, 0, 0}, {260, 96}, "SPIN");
+  Object& stopBtn = button(buttons, "spinStopButton", "button_stop", {130, 0, 0}, {260, 96}, "STOP AUTO");
+  stopBtn.setShown(false);
+  ui.betOneBtn = &betOneBtn;
+  ui.betMaxBtn = &betMaxBtn;
+  ui.spinBtn = &spinBtn;
+  ui.spinStopButton = &stopBtn;
+
+  Object& menuBtn = button(cab, "openMenu", "buttonSettings", {590, kTopBarY, 0}, {64, 64}, "");
+  Object& soundOn = button(cab, "soundOn", "buttonSoundOn", {-590, kTopBarY, 0}, {64, 64}, "");
+  Object& soundOff = button(cab, "soundOff", "buttonSoundOff", {-590, kTopBarY, 0}, {64, 64}, "");
+  bool soundIsOn = scene.runtime().store().getText("soundStatus") != "off";
+  soundOn.setShown(soundIsOn);
+  soundOff.setShown(!soundIsOn);
+
+  // The cabinet itself, on the object that holds all of the above.
   cabinet* c = nullptr;
   switch (machine) {
     case 1: c = &cab.addComponent<machine1>(); break;
@@ -150,28 +213,15 @@ void buildMachineScene(Scene& scene, int machine) {
   }
   c->uiMgr = &ui;
   c->anim = highlightPictures(rules);
+  c->coinAnim = &coins;
 
-  Object& buttons = root.addChild("buttons");
-  buttons.setLocalPosition({0, -290, 0});
-  Object& betOneBtn = button(buttons, "betOneBtn", "button_bet", {-380, 0, 0}, {170, 80}, "BET ONE");
   betOneBtn.button().onClick.push_back([c] { c->betOne(); });
-  Object& betMaxBtn = button(buttons, "betMaxBtn", "button_max", {-180, 0, 0}, {170, 80}, "MAX BET");
   betMaxBtn.button().onClick.push_back([c] { c->betMax(); });
-  Object& spinBtn = button(buttons, "spinBtn", "button_spin", {120, 0, 0}, {260, 96}, "SPIN");
   spinBtn.button().onPointerDown.push_back([c] { c->spinButtonPressed(); });
   spinBtn.button().onPointerUp.push_back([c] { c->spinButtonReleased(); });
-  Object& stopBtn = button(buttons, "spinStopButton", "button_stop", {120, 0, 0}, {260, 96}, "STOP AUTO");
   stopBtn.button().onClick.push_back([c] { c->stopAutoSpin(); });
-  stopBtn.setShown(false);
-  ui.betOneBtn = &betOneBtn;
-  ui.betMaxBtn = &betMaxBtn;
-  ui.spinBtn = &spinBtn;
-  ui.spinStopButton = &stopBtn;
-
-  Object& menuBtn = button(root, "openMenu", "button_round", {580, 310, 0}, {70, 70}, "");
   menuBtn.button().onClick.push_back([c] { c->openMenu(); });
-  Object& soundOn = button(cab, "soundOn", "button_round", {-580, 310, 0}, {70, 70}, "ON");
-  Object& soundOff = button(cab, "soundOff", "button_round", {-580, 310, 0}, {70, 70}, "OFF");
+  paytableBtn.button().onClick.push_back([c] { openPaytable(*c); });
   soundOn.button().onClick.push_back([sounds, on = &soundOn, off = &soundOff] {
     if (sounds) sounds->turnOffSound();
     on->setShown(false);
@@ -182,26 +232,35 @@ void buildMachineScene(Scene& scene, int machine) {
     on->setShown(true);
     off->setShown(false);
   });
-  bool soundIsOn = scene.runtime().store().getText("soundStatus") != "off";
-  soundOn.setShown(soundIsOn);
-  soundOff.setShown(!soundIsOn);
 
-  // Services and features.
-  Object& ads = buildAdManager(scene, root, true);
+  // Services and features. The double-win timer sits in the top bar, the watch button on the
+  // deck beside the spin button.
+  // The leaderboard object comes first, as the cabinet's own child it always was; it is given
+  // the advertising controller once that exists.
+  Object& board = buildLeaderboardManager(scene, cab, nullptr);
+  Object& ads = buildAdManager(scene, cab, true);
   auto* am = ads.getComponent<adManager>();
+  if (auto* lb = board.getComponent<leaderboardManager>()) lb->adManagerRef = am;
   ui.adManagerRef = am;
   ui.timerObj = am ? am->videoTimer : nullptr;
-  buildLeaderboardManager(scene, cab, am);
+  if (am && am->videoTimer) {
+    am->videoTimer->setLocalPosition({390, kTopBarY, 0});
+    am->videoTimer->setSize({200, 56});
+  }
+  if (am && am->watchBtn) {
+    am->watchBtn->setLocalPosition({480, kButtonY, 0});
+    am->watchBtn->setSize({190, 76});
+  }
 
-  c->coinAnim = &image(root, "coinAnim", "coin", {0, 60, 0}, {600, 300});
-  c->coinAnim->setShown(false);
-
-  ui.levelInfo = &buildLevelInfo(scene, root);
-  WheelParts wheel = buildSpinWheel(scene, root, ui);
+  Object& level = buildLevelInfo(scene, cab);
+  level.setLocalPosition({-370, kTopBarY, 0});
+  level.setLocalScale({0.9f, 0.9f, 1});
+  ui.levelInfo = &level;
+  WheelParts wheel = buildSpinWheel(scene, cab, ui);
   ui.spinWheelGame = wheel.spinWheelGame;
   ui.spinWheelPop = wheel.spinWheelPop;
-  ui.menu = menuPrefab();
-  ui.multiGame = multiGamePrefab();
+  ui.menu = catchingPresses(menuPrefab());
+  ui.multiGame = catchingPresses(multiGamePrefab());
 }
 
 }  // namespace velmora

@@ -125,6 +125,9 @@ void Scene::detach(Object& obj) {
   for (Object* o : subtree) {
     for (auto& c : o->components()) sequences_.stopOwnedBy(c.get());
     tweens_.stopByTarget(*o, false);
+    // A sound goes with its source: the audio back end must not keep playing (or looping) a
+    // clip whose object is gone.
+    if (o->hasSound() && o->sound().playing) o->stopSound();
   }
   obj.parent()->removeChild(&obj);
 }

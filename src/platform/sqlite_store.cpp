@@ -3,7 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -68,6 +71,24 @@ std::string immutableUri(const std::filesystem::path& file) {
 }
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Opt-in trace for crash tests (VELMORA_TRACE_STORE=1): each set is announced on standard error
+// before its transaction begins and confirmed after its commit has returned, so a driver that
+// kills the process knows every value that may be in the file. One write(2) per line: a line
+// that was printed survives the kill.
+bool traceSets() {
+  static const bool on = [] {
+    const char* value = std::getenv("VELMORA_TRACE_STORE");
+    return value && *value && std::string_view(value) != "0";
+  }();
+  return on;
+}
+
+void traceSet(const char* phase, const std::string& what) {
+  if (!traceSets()) return;
+  const std::string line = std::string("store: ") + phase + " " + what + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
 
 // Thrown inside setup when the file must be moved aside; carries the reason.
 struct Damaged {
@@ -181,7 +202,9 @@ SqliteStore::OpenResult SqliteStore::openConnection(std::string& why) {
     // Everything up to the journal switch only reads, so a file found unusable is moved aside
     // exactly as it was.
     std::vector<std::string> check;
-    rc = query("PRAGMA quick_check", &check);
+    // The full check, not quick_check: a file whose index lacks rows passes quick_check, yet its
+    // reads miss keys that are there and its sets are not read back. The store is small.
+    rc = query("PRAGMA integrity_check", &check);
     if (!immutable_ && (primary(rc) == SQLITE_READONLY || primary(rc) == SQLITE_CANTOPEN)) {
       // A WAL file in a directory we cannot write: SQLite cannot create the -shm index it reads
       // through. A cleanly closed store has nothing in its log, so read the file as it stands.
@@ -192,10 +215,14 @@ SqliteStore::OpenResult SqliteStore::openConnection(std::string& why) {
     }
     failUnless(rc, "cannot read it");
     if (check.size() != 1 || check[0] != "ok") {
-      throw Damaged{"quick_check: " + (check.empty() ? std::string("no result") : check[0])};
+      throw Damaged{"integrity_check: " + (check.empty() ? std::string("no result") : check[0])};
     }
     std::vector<std::string> type;
-    failUnless(query("SELECT type FROM sqlite_master WHERE name = 'kv'", &type), "cannot read the schema");
+    // Names match as SQLite resolves them: without case, and also when stored as bytes; a kv
+    // that only SQLite could see would be found after the journal switch below has written.
+    failUnless(query("SELECT CAST(type AS TEXT) FROM sqlite_master WHERE CAST(name AS TEXT) = 'kv' COLLATE NOCASE",
+                     &type),
+               "cannot read the schema");
     std::vector<std::string> version;
     failUnless(query("PRAGMA user_version", &version), "cannot read the schema version");
     const bool haveTable = !type.empty();
@@ -209,6 +236,7 @@ SqliteStore::OpenResult SqliteStore::openConnection(std::string& why) {
     }
 
     const bool readOnly = options_.readOnly || sqlite3_db_readonly(db_, "main") == 1;
+    readOnly_ = readOnly;
     if (readOnly) {
       if (!haveTable) {
         closeConnection();
@@ -427,9 +455,11 @@ bool SqliteStore::write(std::string_view key, const std::int32_t* intValue, cons
   auto failed = [&](const std::string& msg) {
     if (!sqlite3_get_autocommit(db_)) step(rollback_);
     log("store: could not save " + what + ": " + msg + "; the stored value is unchanged");
+    traceSet("failed", what);
     return false;
   };
 
+  traceSet("setting", what);
   if (step(begin_) != SQLITE_DONE) return failed(error());
   Row old;
   if (readRow(key, old) && old.exists && !(old.kindType == SQLITE_INTEGER && old.kind == kind)) {
@@ -451,6 +481,7 @@ bool SqliteStore::write(std::string_view key, const std::int32_t* intValue, cons
   sqlite3_clear_bindings(upsert_);
   if (rc != SQLITE_DONE) return failed(upsertError);
   if (step(commit_) != SQLITE_DONE) return failed(error());
+  traceSet("stored", what);
   return true;
 }
 

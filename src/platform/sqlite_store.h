@@ -11,7 +11,7 @@
 // returns the default and logs one line. So do integers outside 32 bits, values of the wrong
 // column type and unknown kinds: never truncated, never guessed.
 //
-// Damage: a file that is not SQLite, fails PRAGMA quick_check, or whose kv table cannot be
+// Damage: a file that is not SQLite, fails PRAGMA integrity_check, or whose kv table cannot be
 // used is renamed to "<file>.damaged-20250131T235959Z" (UTC; "-2", "-3" ... appended when
 // taken) with its -wal, -shm and -journal files as "<aside>-wal" ..., never deleted; one log
 // line names both paths, and a fresh store starts. An empty file is a fresh store; other tables
@@ -21,6 +21,10 @@
 // Write failures (read-only file or directory, disk full, a lock held past the busy timeout)
 // make the set return false and log one line; the value stored before stays as it was. A store
 // in a read-only directory is read as it stands (SQLite cannot create its -shm there).
+//
+// Crash tests: with VELMORA_TRACE_STORE=1 in the environment every set prints
+// `store: setting "key" = value` to standard error before its transaction and
+// `store: stored "key" = value` (or `store: failed ...`) after it.
 #pragma once
 
 #include <chrono>
@@ -69,8 +73,10 @@ class SqliteStore final : public KeyValueStore {
   bool setInt(std::string_view key, std::int32_t value) override;
   bool setText(std::string_view key, std::string_view value) override;
 
-  // PRAGMA integrity_check reports "ok" (the full check, slower than the one at open).
+  // PRAGMA integrity_check reports "ok" (as it did at open; the file may have changed since).
   bool integrityOk();
+  // Opened without write access (the option, a read-only file or directory): every set fails.
+  bool readOnly() const { return readOnly_; }
   const std::filesystem::path& file() const { return file_; }
 
   static constexpr int kSchemaVersion = 1;
@@ -94,6 +100,7 @@ class SqliteStore final : public KeyValueStore {
   LogFn log_;
   SqliteStoreOptions options_;
   bool immutable_ = false;  // reading a file whose directory is read-only
+  bool readOnly_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;

@@ -30,11 +30,12 @@ inline std::string meterText(KeyValueStore& store, float running) {
   return formatN0(static_cast<std::int64_t>(saturateToInt32(sum)));
 }
 
-// Adds `amount` to the stored balance in one read and write; returns the balance now stored.
+// Adds `amount` to the stored balance in one read and write; returns the balance now stored:
+// the one before when the write failed, so that no meter shows credits the store lacks.
 inline std::int32_t pay(KeyValueStore& store, std::int64_t amount) {
-  const std::int32_t balance = saturateToInt32(static_cast<std::int64_t>(store.getInt(profile::kBalance)) + amount);
-  store.setInt(profile::kBalance, balance);
-  return balance;
+  const std::int32_t before = store.getInt(profile::kBalance);
+  const std::int32_t balance = saturateToInt32(static_cast<std::int64_t>(before) + amount);
+  return store.setInt(profile::kBalance, balance) ? balance : before;
 }
 
 // What the counts of one component have begun but not yet stored. A component adds an amount

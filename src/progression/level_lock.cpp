@@ -1,6 +1,8 @@
 // A lock overlay: enables its machine button once the player's level reaches the required one.
 #include "progression/level_lock.h"
 
+#include <algorithm>
+
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "profile/profile.h"
@@ -11,7 +13,9 @@ void levelLock::onShown() {
   KeyValueStore& store = runtime().store();
   log(formatPlain(store.getInt(profile::kLevelNumber)));
   if (levelDisplay) levelDisplay->setText(formatPlain(levelNumber));
-  if (store.getInt(profile::kLevelNumber) < levelNumber) {
+  // The game never stores a level below 1 after start-up; a lower one (a damaged or
+  // hand-edited value) counts as 1, or no machine could ever be entered to raise it.
+  if (std::max(store.getInt(profile::kLevelNumber), profile::kFirstLevel) < levelNumber) {
     if (gameBtn) gameBtn->button().interactable = false;
   } else {
     if (gameBtn) gameBtn->button().interactable = true;

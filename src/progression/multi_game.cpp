@@ -13,10 +13,13 @@ constexpr std::int32_t kPastHighest = 20;  // the draw is in [2, 20): 2 to 19
 }  // namespace
 
 void multiGame::start() {
-  if (miniGameWinPop) miniGameWinPop->setShown(false);
+  // A box can be opened in the frame the game appears, before this runs (input comes first in
+  // a frame): hiding the result then would hide its close button for good.
+  if (miniGameWinPop && !opened_) miniGameWinPop->setShown(false);
 }
 
 void multiGame::openBox() {
+  opened_ = true;
   if (miniGamePop) miniGamePop->setShown(false);
   if (miniGameWinPop) miniGameWinPop->setShown(true);
   KeyValueStore& store = runtime().store();

@@ -18,6 +18,9 @@ class multiGame : public Component {
   void start() override;
   void openBox();
   void closeMiniGame();
+
+ private:
+  bool opened_ = false;
 };
 
 }  // namespace velmora

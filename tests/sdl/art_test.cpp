@@ -37,6 +37,8 @@ std::vector<ArtCase> artCases() {
       {"loadingBarFrame", 812, 36}, {"levelBarBack", 230, 28},  {"levelBar", 224, 22},      {"levelStar", 64, 64},
       {"levelLock", 64, 64},      {"wheelLightRing", 600, 600}, {"wheelOuterLight", 640, 640},
       {"wheelInsideLight", 220, 220}, {"wheelSegmentA", 140, 250}, {"wheelSegmentB", 140, 250},
+      {"button_paytable", 160, 76}, {"buttonSoundOn", 70, 70},   {"buttonSoundOff", 70, 70},  {"coinShower", 600, 300},
+      {"sym_blank", 200, 200},    {"paytableBackdrop", 1280, 720}, {"paytableFigures", 316, 620},
   };
   for (int i = 1; i <= 8; ++i) {
     cases.push_back({"cabinet_" + std::to_string(i), 1280, 720});

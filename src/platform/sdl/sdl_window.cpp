@@ -204,7 +204,8 @@ class SdlWindow final : public Window {
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) drawer_->setViewport(Viewport::fit(w, h));
   }
 
-  // Sound sources do not stop when their objects go; when a scene ends, its sounds end with it.
+  // A sound stops when its object leaves the scene (Scene::detach); when a whole scene ends, its
+  // sounds end with it here.
   void watchScene(Runtime& runtime) {
     Scene* scene = runtime.scene();
     if (watching_ && sceneRoot_.expired()) audio_->stopAll();

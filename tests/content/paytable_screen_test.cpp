@@ -1,0 +1,336 @@
+// The paytable screen: every row as the rule set scores it, exact figures, pages, closing, no stored key.
+#include "content/paytable_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "content/machine_scene.h"
+#include "game_fixture.h"
+#include "machines/par_sheet.h"
+#include "machines/rule_sets.h"
+#include "platform/number_format.h"
+
+namespace velmora {
+namespace {
+
+using testing::GameFixture;
+
+std::vector<paytable::Line> allLines(const paytable::Layout& l) {
+  std::vector<paytable::Line> out;
+  for (const auto& page : l.pages)
+    for (const auto& column : page)
+      for (const auto& line : column) out.push_back(line);
+  return out;
+}
+
+class EveryMachine : public ::testing::TestWithParam<int> {};
+
+// The screen reads what scoring reads: each row once, in order, with its own multiples and mark.
+TEST_P(EveryMachine, ListsEverySectionAndRowAsTheRuleSetHasThem) {
+  const RuleSet& rules = ruleSet(GetParam());
+  const paytable::Layout l = paytable::layout(rules);
+  std::size_t s = 0, r = 0;
+  std::set<int> headed;
+  for (const paytable::Line& line : allLines(l)) {
+    if (line.kind == paytable::Line::Kind::Section) {
+      EXPECT_EQ(line.label, rules.paytable[static_cast<std::size_t>(line.section)].label);
+      if (!line.continued) {
+        EXPECT_TRUE(headed.insert(line.section).second) << line.label << " headed twice";
+      }
+      continue;
+    }
+    ASSERT_LT(s, rules.paytable.size());
+    if (r == rules.paytable[s].rows.size()) ++s, r = 0;
+    ASSERT_LT(s, rules.paytable.size());
+    const Row& row = rules.paytable[s].rows[r];
+    EXPECT_EQ(line.section, static_cast<int>(s));
+    EXPECT_EQ(line.row, static_cast<int>(r));
+    EXPECT_EQ(line.label, row.label);
+    EXPECT_EQ(line.multiples, row.multiples) << row.label;
+    EXPECT_EQ(line.coin, row.coin) << row.label;
+    ++r;
+  }
+  EXPECT_EQ(s + 1, rules.paytable.size());
+  EXPECT_EQ(r, rules.paytable.back().rows.size());
+  EXPECT_EQ(headed.size(), rules.paytable.size());
+}
+
+TEST_P(EveryMachine, ColumnsNeverEndOnAHeadingAndPagesHoldTwoColumns) {
+  const paytable::Layout l = paytable::layout(ruleSet(GetParam()));
+  ASSERT_FALSE(l.pages.empty());
+  for (const auto& page : l.pages) {
+    ASSERT_FALSE(page.empty());
+    EXPECT_LE(page.size(), static_cast<std::size_t>(paytable::kColumnsPerPage));
+    for (const auto& column : page) {
+      ASSERT_FALSE(column.empty());
+      EXPECT_LE(column.size(), static_cast<std::size_t>(paytable::kLinesPerColumn));
+      EXPECT_EQ(column.front().kind, paytable::Line::Kind::Section) << "a column starts with its section's heading";
+      EXPECT_EQ(column.back().kind, paytable::Line::Kind::Row);
+    }
+  }
+}
+
+// The figures are the enumeration's, with the top award found independently here.
+TEST_P(EveryMachine, FiguresAreThoseOfTheParSheet) {
+  const RuleSet& rules = ruleSet(GetParam());
+  const ParSheet sheet = parSheet(rules);
+  const paytable::Figures f = paytable::figures(rules, sheet);
+  EXPECT_EQ(f.combinations, static_cast<std::int64_t>(rules.stopCount) * rules.stopCount * rules.stopCount);
+  EXPECT_EQ(f.totalMultiple, sheet.totalMultiple);
+  EXPECT_EQ(f.paying, sheet.paying);
+  EXPECT_EQ(f.returnText, paytable::fixed(100.0 * sheet.baseReturn(), 2) + "%");
+  EXPECT_EQ(f.returnFraction, formatN0(sheet.totalMultiple) + " / " + formatN0(sheet.combinations));
+
+  int top = 0;
+  std::int64_t hits = 0;
+  for (std::size_t s = 0; s < rules.paytable.size(); ++s)
+    for (std::size_t r = 0; r < rules.paytable[s].rows.size(); ++r)
+      for (std::size_t c = 0; c < rules.paytable[s].rows[r].multiples.size(); ++c) {
+        const int m = rules.paytable[s].rows[r].multiples[c];
+        const std::int64_t h = sheet.sections[s].rowHits[r][c];
+        if (h == 0) continue;
+        if (m > top) top = m, hits = 0;
+        if (m == top) hits += h;
+      }
+  EXPECT_EQ(f.topMultiple, top);
+  EXPECT_EQ(f.topHits, hits);
+  EXPECT_EQ(f.topOdds, paytable::oneIn(sheet.combinations, hits));
+  EXPECT_EQ(f.wheel, sheet.wheel);
+  EXPECT_GT(sheet.wheel, 0);
+  EXPECT_EQ(f.wheelOdds, paytable::oneIn(sheet.combinations, sheet.wheel));
+}
+
+// Every picture the screen names is a picture the reels show (or the blank), with art behind it.
+TEST_P(EveryMachine, PicturesAreReelPicturesWithArt) {
+  const RuleSet& rules = ruleSet(GetParam());
+  std::set<std::string> onReels{"sym_blank"};
+  for (int r = 0; r < kReels; ++r)
+    for (HalfId id = 0; id < rules.stopCount; id += 2) onReels.insert(reelSymbolSprite(rules, r, id));
+  const paytable::Layout l = paytable::layout(rules);
+  std::set<std::string> used;
+  for (const auto& line : allLines(l)) used.insert(line.pictures.begin(), line.pictures.end());
+  for (const auto& e : l.legend) used.insert(e.picture);
+  for (const std::string& p : used) {
+    EXPECT_TRUE(onReels.count(p)) << p;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VELMORA_SOURCE_DIR) / "src/content/art" / (p + ".svg"))) << p;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, EveryMachine, ::testing::Range(1, kMachineCount + 1));
+
+struct PictureCase {
+  int machine;
+  std::string row;
+  std::vector<std::string> pictures;
+};
+
+// What a row names, drawn as the reels draw it.
+TEST(PaytableRows, NameTheirSymbolsAsPictures) {
+  const std::vector<PictureCase> cases = {
+      {1, "two 0 + 9", {"sym_seven", "sym_seven", "sym_diamond"}},
+      {1, "two 0 + a gap", {"sym_seven", "sym_seven", "sym_blank"}},
+      {1, "0 + two of 1, 2, 3", {"sym_seven", "sym_bar3", "sym_bar2", "sym_bar"}},
+      {1, "0 + at least one 6", {"sym_seven", "sym_cherry"}},
+      {1, "anything else", {}},
+      // The reel-3 6 of machine2 stands on reel 3 only: it is drawn last.
+      {2, "two 1 + 6", {"sym_diamond", "sym_diamond", "sym_star"}},
+      // machine7's two 6s look different: the reel-2 one is its own picture.
+      {7, "0 + both 6", {"sym_seven", "sym_crown", "sym_star"}},
+      // machine4's reel-2 special is in the column headings, not the row.
+      {4, "0 + special + 1", {"sym_seven", "sym_diamond"}},
+      {4, "two 0 + 10", {"sym_seven", "sym_seven", "sym_crown"}},
+      // machine8 pays the 0 on reel 1 only; the picture is the same seven.
+      {8, "two 6 + 0 on reel 1", {"sym_star", "sym_star", "sym_seven"}},
+  };
+  for (const PictureCase& c : cases) {
+    const RuleSet& rules = ruleSet(c.machine);
+    bool found = false;
+    for (const Section& s : rules.paytable)
+      for (const Row& r : s.rows)
+        if (r.label == c.row && !found) {
+          found = true;
+          EXPECT_EQ(paytable::rowPictures(rules, s, r), c.pictures) << "machine" << c.machine << " " << c.row;
+        }
+    EXPECT_TRUE(found) << "machine" << c.machine << " has no row " << c.row;
+  }
+}
+
+TEST(PaytableRows, ColumnHeadingsShowReelTwosSpecials) {
+  const paytable::Layout l = paytable::layout(ruleSet(4));
+  int headings = 0;
+  for (const auto& line : allLines(l))
+    if (line.kind == paytable::Line::Kind::Section && !line.continued && line.pictures.size() == 3) {
+      ++headings;
+      EXPECT_EQ(line.pictures, (std::vector<std::string>{"sym_crown", "sym_star", "sym_plum"})) << line.label;
+    }
+  EXPECT_EQ(headings, 2);
+}
+
+TEST(PaytableFigures, TiesForTheTopAwardShareItsOdds) {
+  // machine7 pays 120 for "0 + both 6" and for "1 + both 6".
+  const paytable::Figures f = paytable::figures(ruleSet(7), parSheet(ruleSet(7)));
+  EXPECT_EQ(f.topMultiple, 120);
+  EXPECT_EQ(f.topLabel, "0 + both 6 and 1 more row");
+}
+
+struct NumberCase {
+  double value;
+  int decimals;
+  std::string text;
+};
+
+TEST(PaytableNumbers, FixedDecimalsWithThousands) {
+  const std::vector<NumberCase> cases = {
+      {0, 2, "0.00"},          {106.8003, 2, "106.80"}, {1234567.891, 1, "1,234,567.9"},
+      {0.005, 2, "0.01"},      {-2.5, 1, "-2.5"},       {99.999, 2, "100.00"},
+      {5858.666, 0, "5,859"},  {std::numeric_limits<double>::infinity(), 2, "-"},
+  };
+  for (const NumberCase& c : cases) EXPECT_EQ(paytable::fixed(c.value, c.decimals), c.text) << c.value;
+  EXPECT_EQ(paytable::oneIn(17576, 3), "1 in 5,858.67");
+  EXPECT_EQ(paytable::oneIn(3375, 225), "1 in 15");
+  EXPECT_EQ(paytable::oneIn(3375, 0), "never");
+}
+
+// ---- the screen in a machine scene ----------------------------------------------------------
+
+// Records every key written, so that a test can say the screen wrote none.
+class RecordingStore final : public KeyValueStore {
+ public:
+  std::int32_t getInt(std::string_view key, std::int32_t def) override {
+    auto it = ints.find(std::string(key));
+    return it == ints.end() ? def : it->second;
+  }
+  std::string getText(std::string_view key, std::string_view def) override {
+    auto it = texts.find(std::string(key));
+    return it == texts.end() ? std::string(def) : it->second;
+  }
+  bool setInt(std::string_view key, std::int32_t value) override {
+    written.emplace_back(key);
+    ints[std::string(key)] = value;
+    return true;
+  }
+  bool setText(std::string_view key, std::string_view value) override {
+    written.emplace_back(key);
+    texts[std::string(key)] = std::string(value);
+    return true;
+  }
+  std::map<std::string, std::int32_t> ints;
+  std::map<std::string, std::string> texts;
+  std::vector<std::string> written;
+};
+
+struct PaytableScreenTest : ::testing::Test {
+  GameFixture g;
+  void SetUp() override {
+    g.open("machine7");
+    g.t.run(1);  // the banner is answered: the back key may leave from here on
+  }
+  Object* screen() { return g.cab().paytablePage.lock().get(); }
+  paytableScreen& controller() { return *screen()->getComponent<paytableScreen>(); }
+  int shownPage() {
+    int shown = -1;
+    for (std::size_t i = 0; i < controller().pages.size(); ++i)
+      if (controller().pages[i]->shownSelf()) {
+        EXPECT_EQ(shown, -1) << "two pages shown";
+        shown = static_cast<int>(i);
+      }
+    return shown;
+  }
+};
+
+TEST_F(PaytableScreenTest, OpensUnderTheCabinetOnce) {
+  g.tap("openPaytable");
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_EQ(screen()->parent(), &g.cab().object());
+  Object* first = screen();
+  openPaytable(g.cab());  // a second press while it is open
+  g.t.frame();
+  EXPECT_EQ(screen(), first);
+  int copies = 0;
+  for (const auto& child : g.cab().object().children()) copies += child->name() == "paytablePage";
+  EXPECT_EQ(copies, 1);
+}
+
+TEST_F(PaytableScreenTest, TheBackKeyClosesItAndStaysInTheMachine) {
+  g.tap("openPaytable");
+  g.t.rt().queueBackKey();
+  g.t.frame();
+  EXPECT_EQ(screen(), nullptr);
+  g.t.run(0.5);
+  EXPECT_EQ(g.t.scene().name(), "machine7");
+  g.t.rt().queueBackKey();  // with the screen gone, the back key leaves again
+  g.t.run(0.5);
+  EXPECT_EQ(g.t.scene().name(), "lobby");
+}
+
+TEST_F(PaytableScreenTest, TheCloseButtonClosesIt) {
+  g.tap("openPaytable");
+  g.t.rt().queueTap(*screen()->findChild("closePaytable"));
+  g.t.frame();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_TRUE(g.cab().spinBtn->button().interactable);
+}
+
+TEST_F(PaytableScreenTest, PagesStepOneAtATimeWithinTheirEnds) {
+  g.tap("openPaytable");
+  const int pages = static_cast<int>(controller().pages.size());
+  ASSERT_GT(pages, 1) << "machine7's paytable is the longest";
+  Object& next = *screen()->findChild("nextPaytablePage");
+  Object& previous = *screen()->findChild("previousPaytablePage");
+  EXPECT_EQ(shownPage(), 0);
+  EXPECT_FALSE(previous.button().interactable);
+  for (int p = 1; p < pages; ++p) {
+    g.t.rt().queueTap(next);
+    g.t.frame();
+    EXPECT_EQ(shownPage(), p);
+    EXPECT_EQ(screen()->findChild("pageText")->text().value,
+              "PAGE " + std::to_string(p + 1) + " / " + std::to_string(pages));
+  }
+  EXPECT_FALSE(next.button().interactable);
+  controller().nextPaytablePage();  // past the end: stays
+  EXPECT_EQ(shownPage(), pages - 1);
+  g.t.rt().queueTap(previous);
+  g.t.frame();
+  EXPECT_EQ(shownPage(), pages - 2);
+  EXPECT_TRUE(next.button().interactable);
+}
+
+TEST(PaytableSinglePage, HidesItsPageControls) {
+  GameFixture g;
+  g.open("machine1");
+  g.tap("openPaytable");
+  Object& screen = *g.cab().paytablePage.lock();
+  ASSERT_EQ(screen.getComponent<paytableScreen>()->pages.size(), 1u);
+  EXPECT_FALSE(screen.findChild("nextPaytablePage")->shownSelf());
+  EXPECT_FALSE(screen.findChild("previousPaytablePage")->shownSelf());
+  EXPECT_FALSE(screen.findChild("pageText")->shownSelf());
+}
+
+TEST(PaytableStore, OpeningPagingAndClosingWriteNothing) {
+  auto store = std::make_shared<RecordingStore>();
+  Runtime rt(RuntimeParts{store, std::make_shared<SeededRandom>(3), std::make_shared<SettableWallClock>(1767225600, 0),
+                          std::make_shared<SilentAudio>()});
+  registerScenes(rt);
+  profile::applyFirstRunDefaults(*store);
+  rt.loadSceneNow("machine4");
+  for (int i = 0; i < 30; ++i) rt.frame(1.0 / 60);
+  store->written.clear();
+  Object& cabObj = *rt.scene()->find("machine");
+  auto& cab = *cabObj.getComponent<cabinet>();
+  rt.queueTap(*rt.scene()->find("openPaytable"));
+  rt.frame(1.0 / 60);
+  Object& screen = *cab.paytablePage.lock();
+  rt.queueTap(*screen.findChild("nextPaytablePage"));
+  rt.frame(1.0 / 60);
+  rt.queueTap(*screen.findChild("closePaytable"));
+  for (int i = 0; i < 10; ++i) rt.frame(1.0 / 60);
+  EXPECT_TRUE(cab.paytablePage.expired());
+  EXPECT_TRUE(store->written.empty()) << store->written.front();
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,316 @@
+// Write faults of the disk store while the real game plays, and a data directory the game cannot write.
+//
+// What every case must show: a log line that names the fault, the game still running (spins
+// end, scenes answer), the meters never showing a credit that is not in the store once a count
+// has ended, and the store holding, key by key, the last value whose set succeeded — also after
+// the fault has gone and the file is opened again.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "machines/nudge.h"
+#include "machines/rule_sets.h"
+#include "machines/scoring.h"
+#include "platform/number_format.h"
+#include "robust_world.h"
+
+namespace velmora::robust {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A profile on disk, a game over it through a recording store, and the checks every fault shares.
+class DiskGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto store = SqliteStore::open(storeFile(dir_.path), {});
+    profile::applyFirstRunDefaults(*store);
+    store->setInt(profile::kBalance, 20000);
+  }
+
+  void start(const SqliteStoreOptions& options, std::uint64_t seed = 3) {
+    disk_ = SqliteStore::open(storeFile(dir_.path), relay_.fn(), options);
+    recorder_ = std::make_shared<RecordingStore>(disk_);
+    world_ = std::make_unique<World>(recorder_, seed, &relay_);
+  }
+  World& w() { return *world_; }
+
+  // The meter the player reads shows what the store holds (checked once counts have ended).
+  void expectMeterShowsTheStore(const std::string& where) {
+    Object* meter = w().tryFind("creditText");
+    ASSERT_NE(meter, nullptr) << where;
+    EXPECT_EQ(meter->text().value, formatN0(static_cast<std::int64_t>(disk_->getInt(profile::kBalance))))
+        << where << ": the meter shows a credit the store does not hold";
+  }
+  void expectStoreHoldsTheLastStored(KeyValueStore& store, const std::string& where) {
+    for (const auto& k : profile::kKeys) {
+      EXPECT_EQ(RecordingStore::describe(store, k), recorder_->lastStored().at(std::string(k.name)))
+          << where << ": key " << k.name;
+    }
+  }
+  // Ends the game and opens the file again without any fault.
+  void expectReopenedIntact() {
+    world_.reset();
+    disk_.reset();
+    auto again = SqliteStore::open(storeFile(dir_.path), {});
+    EXPECT_TRUE(again->integrityOk());
+    expectStoreHoldsTheLastStored(*again, "reopened");
+  }
+  void collectHourlyBonus() {
+    Object* collect = w().tryFind("collectBonus");
+    ASSERT_TRUE(collect && collect->shownInHierarchy()) << "the hourly bonus is not collectable";
+    w().tap(*collect);
+    EXPECT_TRUE(w().logHas("Identifier: ")) << "the collection did not run";
+  }
+  void spins(int n, const std::string& where) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(w().machineIdle()) << where << ": spin " << i;
+      ASSERT_TRUE(w().spinOnce()) << where << ": the cabinet did not come to rest after spin " << i;
+      w().run(1.0);  // counts of level-ups and the like end too
+      expectMeterShowsTheStore(where + ", spin " + std::to_string(i));
+    }
+  }
+
+  ScratchDir dir_{"faults"};
+  LogRelay relay_;
+  std::shared_ptr<SqliteStore> disk_;
+  std::shared_ptr<RecordingStore> recorder_;
+  std::unique_ptr<World> world_;
+};
+
+TEST_F(DiskGame, ALockedDatabaseFailsTheSetsAndTheGamePlaysOnAfterwards) {
+  start({.busyTimeout = 20ms});
+  ASSERT_TRUE(w().launch());
+  ASSERT_TRUE(w().enterMachine(1));
+  spins(2, "before the lock");
+  EXPECT_EQ(recorder_->failures(), 0);
+
+  {
+    // Another process takes the write lock and holds it while the player spins.
+    RawDb other(storeFile(dir_.path));
+    other.exec("BEGIN IMMEDIATE");
+    spins(3, "while locked");
+    EXPECT_GT(recorder_->failures(), 0);
+    EXPECT_TRUE(w().logHas("could not save \"balance\"")) << "no clear line for the lost write";
+    EXPECT_TRUE(w().logHas("locked"));
+    EXPECT_TRUE(w().logHas("spin refused: the bet could not be stored"));
+    expectStoreHoldsTheLastStored(*disk_, "while locked");
+    other.exec("ROLLBACK");
+  }
+
+  const int failed = recorder_->failures();
+  spins(3, "after the lock");
+  EXPECT_EQ(recorder_->failures(), failed) << "sets still fail once the lock is gone";
+  EXPECT_EQ(w().sceneName(), "machine1");
+  expectStoreHoldsTheLastStored(*disk_, "after the lock");
+  expectReopenedIntact();
+}
+
+// Draws of one winning spin of machine1 that neither nudges nor spins reel 3 fast: odds,
+// symbolOdd, then the three stops; and its win at the smallest bet.
+std::pair<std::vector<std::int32_t>, std::int32_t> machineOneWin() {
+  const RuleSet& rules = ruleSet(1);
+  for (int a = 0; a < rules.stopCount; ++a)
+    for (int b = 0; b < rules.stopCount; ++b)
+      for (int c = 0; c < rules.stopCount; ++c) {
+        if (fastSpinDue(rules, a, b) || nudgeFor(a) || nudgeFor(b) || nudgeFor(c)) continue;
+        const Outcome o = score(rules, HalfIds{a, b, c});
+        if (!o.wheel && o.multiple > 0) return {{0, 0, a, b, c}, winAmount(o.multiple, 3, false, 0)};
+      }
+  throw std::logic_error("machine1 has no plain win");
+}
+
+TEST_F(DiskGame, ABetThatCouldNotBeStoredPlaysNoSpin) {
+  // The lock is held only while the spin button is tapped: the debit fails, the win's credit
+  // later would land. A spin played on that bet would be free and its win real.
+  const auto [draws, win] = machineOneWin();
+  disk_ = SqliteStore::open(storeFile(dir_.path), relay_.fn(), {.busyTimeout = 20ms});
+  recorder_ = std::make_shared<RecordingStore>(disk_);
+  world_ = std::make_unique<World>(recorder_, 3, &relay_, draws);
+  ASSERT_TRUE(w().launch());
+  ASSERT_TRUE(w().enterMachine(1));
+  const std::int32_t before = disk_->getInt(profile::kBalance);
+  {
+    RawDb other(storeFile(dir_.path));
+    other.exec("BEGIN IMMEDIATE");
+    w().tap("spinBtn");
+    other.exec("ROLLBACK");
+  }
+  ASSERT_TRUE(w().runUntil([&] { return w().machineIdle(); }, 10));
+  w().run(1.5);
+  const std::int32_t after = disk_->getInt(profile::kBalance);
+  EXPECT_NE(after, before + win) << "a spin whose bet was never stored paid its win";
+  EXPECT_TRUE(after == before || after == before - 3 + win) << after;
+  expectMeterShowsTheStore("after the spin");
+  // The game plays on: the next spin is stored as usual.
+  ASSERT_TRUE(w().spinOnce());
+  w().run(1.5);
+  expectMeterShowsTheStore("after the next spin");
+  expectReopenedIntact();
+}
+
+TEST_F(DiskGame, AReadOnlyStoreSavesNothingAndShowsOnlyWhatIsStored) {
+  start({.readOnly = true});
+  EXPECT_TRUE(w().logHas("read-only; changes will not be saved")) << "no line says the store is read-only";
+  ASSERT_TRUE(w().launch());
+  // The hourly bonus is collectable (never collected): its time and its credits cannot be saved.
+  collectHourlyBonus();
+  w().run(2);
+  expectMeterShowsTheStore("lobby after the bonus");
+  ASSERT_TRUE(w().enterMachine(1));
+  spins(3, "read-only");
+  EXPECT_GT(recorder_->failures(), 0);
+  EXPECT_EQ(recorder_->successes(), 0);
+  EXPECT_TRUE(w().logHas("spin refused: the bet could not be stored"));
+  EXPECT_TRUE(w().logHas("could not save \"balance\""));
+  EXPECT_EQ(disk_->getInt(profile::kBalance), 20000);
+  expectReopenedIntact();
+}
+
+TEST_F(DiskGame, AFullDatabaseKeepsWhatWasStoredAndTheGamePlaysOn) {
+  // Fill the pages the file has, then forbid it to grow: new keys and growing rows no longer fit.
+  std::int64_t pages = 0;
+  {
+    RawDb raw(storeFile(dir_.path));
+    pages = std::stoll(raw.scalar("PRAGMA page_count"));
+    raw.exec("PRAGMA max_page_count = " + std::to_string(pages));
+    for (int i = 0; raw.tryExec("INSERT INTO kv VALUES('filler" + std::to_string(i) + "', 2, NULL, 'x')") == SQLITE_OK; ++i) {
+    }
+  }
+  start({.maxPageCount = pages});
+  ASSERT_TRUE(w().launch());
+  // Collecting the hourly bonus stores its first "bonusOldTime": a new key, which cannot fit.
+  collectHourlyBonus();
+  w().run(2);
+  EXPECT_TRUE(w().logHas("could not save \"bonusOldTime\"")) << "no clear line for the lost write";
+  EXPECT_TRUE(w().logHas("full"));
+  expectMeterShowsTheStore("lobby after the bonus");
+  ASSERT_TRUE(w().enterMachine(1));
+  spins(26, "full");
+  // The 25th spin brings the box game, whose multiplier is a new key too.
+  Object* box = w().tryFind("openBox");
+  ASSERT_NE(box, nullptr) << "no box game after 25 spins";
+  w().tap(*box);
+  w().run(0.5);
+  EXPECT_TRUE(w().logHas("could not save \"multiBoxVal\""));
+  w().tap("closeMiniGame");
+  w().run(0.5);
+  spins(2, "after the box game");
+  EXPECT_GT(recorder_->failures(), 0);
+  expectStoreHoldsTheLastStored(*disk_, "full");
+  expectReopenedIntact();
+}
+
+// --- The executable on a data directory it cannot write -------------------------------------
+
+struct Run {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs velmora as a user whom permissions bind: "nobody" when the tests run as root (root writes
+// through any mode), else the current user. No value when that user cannot run the binary.
+std::optional<Run> runUnprivileged(const std::vector<std::string>& args, const fs::path& io) {
+  const fs::path out = io / "out", err = io / "err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int n = ::open("/dev/null", O_RDONLY);
+    if (o < 0 || e < 0 || n < 0 || ::dup2(n, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(125);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
+    if (::access(VELMORA_BINARY, X_OK) != 0) ::_exit(126);
+    std::vector<std::string> all = {VELMORA_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 126) return std::nullopt;
+  Run r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+class UnwritableDataDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script_ = dir_.path / "spin.txt";
+    std::ofstream(script_) << "tap spinBtn\nwait 3\nquit\n";
+    fs::permissions(dir_.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(script_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+  }
+  std::vector<std::string> play(const fs::path& data) {
+    return {"--headless", "--script", script_.string(), "--scene", "machine1", "--data-dir", data.string()};
+  }
+  // Mode bits that take write access from the unprivileged runner (root's files are not its own).
+  static void withoutWrite(const fs::path& p, bool directory) {
+    auto perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    if (directory) perms |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(p, perms);
+  }
+  static void giveToRunner(const fs::path& p) {
+    if (::geteuid() == 0 && ::chown(p.c_str(), kNobody, static_cast<gid_t>(-1)) != 0) FAIL() << "chown " << p;
+  }
+
+  ScratchDir dir_{"unwritable"};
+  fs::path script_;
+};
+
+TEST_F(UnwritableDataDir, TheGameNamesTheDirectoryAndDoesNotStart) {
+  const fs::path data = dir_.path / "data";
+  fs::create_directories(data);
+  withoutWrite(data, true);
+  auto r = runUnprivileged(play(data), dir_.path);
+  if (!r) GTEST_SKIP() << "the unprivileged user cannot run " << VELMORA_BINARY;
+  EXPECT_EQ(r->status, 1);
+  EXPECT_NE(r->err.find(data.string()), std::string::npos) << r->err;
+  EXPECT_NE(r->err.find("not writable"), std::string::npos) << r->err;
+  EXPECT_EQ(r->out.find("-- scene"), std::string::npos) << "the game started:\n" << r->out;
+}
+
+TEST_F(UnwritableDataDir, AReadOnlyStoreFileIsNamedAndTheGameDoesNotStart) {
+  const fs::path data = dir_.path / "data";
+  fs::create_directories(data);
+  {
+    auto store = SqliteStore::open(storeFile(data), {});
+    profile::applyFirstRunDefaults(*store);
+    store->setInt(profile::kBalance, 777);
+  }
+  giveToRunner(data);  // the directory is writable, the file is not
+  withoutWrite(storeFile(data), false);
+  auto r = runUnprivileged(play(data), dir_.path);
+  if (!r) GTEST_SKIP() << "the unprivileged user cannot run " << VELMORA_BINARY;
+  EXPECT_EQ(r->status, 1);
+  EXPECT_NE(r->err.find(storeFile(data).string()), std::string::npos) << r->err;
+  EXPECT_NE(r->err.find("read-only"), std::string::npos) << r->err;
+  EXPECT_EQ(r->out.find("-- scene"), std::string::npos) << "the game started:\n" << r->out;
+  fs::permissions(storeFile(data), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(SqliteStore::open(storeFile(data), {})->getInt(profile::kBalance), 777);
+}
+
+}  // namespace
+}  // namespace velmora::robust
