@@ -11,6 +11,7 @@
 #include "machines/ui_manager.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
+#include "progression/level_info.h"
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
 #include "shell/sound_manager.h"
@@ -101,11 +102,16 @@ constexpr float kMeterLabelY = -124;
 constexpr float kMeterY = -162;
 constexpr float kButtonY = -262;
 
-// Presses on a popup's backdrop stay on the popup rather than reaching the cabinet below it.
+// Presses on a popup's backdrop (the copy itself when it covers the screen, else its shade)
+// stay on the popup rather than reaching the cabinet below it.
+void catchPresses(Object& popup) {
+  Object* backdrop = popup.size().x > 0 ? &popup : popup.findChild("shade");
+  if (backdrop && !backdrop->hasButton()) backdrop->button();
+}
 Prefab catchingPresses(Prefab prefab) {
   return [prefab = std::move(prefab)](Scene& scene) {
     ObjectPtr copy = prefab(scene);
-    if (copy && !copy->hasButton()) copy->button();
+    if (copy) catchPresses(*copy);
     return copy;
   };
 }
@@ -116,6 +122,9 @@ void openPaytable(cabinet& cab) {
   if (!cab.paytablePage.expired()) return;
   Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
   cab.paytablePage = copy.weak_from_this();
+  // Space and the arrows must not spin or change the bet unseen behind the screen.
+  if (auto* screen = copy.getComponent<paytableScreen>())
+    if (Object* buttons = cab.object().findChild("buttons")) screen->covered.push_back(buttons->weak_from_this());
 }
 
 void buildMachineScene(Scene& scene, int machine) {
@@ -256,9 +265,12 @@ void buildMachineScene(Scene& scene, int machine) {
   level.setLocalPosition({-370, kTopBarY, 0});
   level.setLocalScale({0.9f, 0.9f, 1});
   ui.levelInfo = &level;
+  if (auto* info = level.getComponent<levelInfo>()) info->levelUpPrefab = catchingPresses(info->levelUpPrefab);
   WheelParts wheel = buildSpinWheel(scene, cab, ui);
   ui.spinWheelGame = wheel.spinWheelGame;
   ui.spinWheelPop = wheel.spinWheelPop;
+  for (Object* panel : {wheel.spinWheelGame, wheel.spinWheelPop})
+    if (panel) catchPresses(*panel);
   ui.menu = catchingPresses(menuPrefab());
   ui.multiGame = catchingPresses(multiGamePrefab());
 }

@@ -263,7 +263,16 @@ Layout layout(const RuleSet& rules, int linesPerColumn) {
 
 // ---- the controller -------------------------------------------------------------------------
 
-void paytableScreen::start() { showPage(); }
+paytableScreen::~paytableScreen() {
+  for (const ObjectRef& ref : covered)
+    if (ObjectPtr o = ref.lock()) o->setShown(true);
+}
+
+void paytableScreen::start() {
+  for (const ObjectRef& ref : covered)
+    if (ObjectPtr o = ref.lock()) o->setShown(false);
+  showPage();
+}
 
 void paytableScreen::update() {
   if (runtime().backKeyDown()) object().destroy();
@@ -314,8 +323,8 @@ using paytable::Line;
 constexpr float kColumnWidth = 450;
 constexpr std::array<float, 2> kColumnLeft{-622, -160};
 constexpr float kFirstLineY = 262;
-constexpr float kLineStep = 34;
-constexpr float kLineHeight = 32;
+constexpr float kLineStep = 32;
+constexpr float kLineHeight = 30;
 constexpr float kPictureSize = 27;
 constexpr float kPicturesWidth = 146;
 constexpr float kCoinX = 212;  // from the line's centre

@@ -21,7 +21,7 @@ struct ParSheet;
 
 namespace paytable {
 
-inline constexpr int kLinesPerColumn = 14;
+inline constexpr int kLinesPerColumn = 15;
 inline constexpr int kColumnsPerPage = 2;
 
 // One line of a column: a section's heading or one of its rows.
@@ -94,7 +94,11 @@ class paytableScreen : public Component {
   std::vector<Object*> pages;
   Object* pageText = nullptr;
   int page = 0;
+  // Controls under the screen that it takes out of play while it is open (the keys reach them
+  // only while they are shown), and gives back when it goes.
+  std::vector<ObjectRef> covered;
 
+  ~paytableScreen() override;
   void start() override;
   // Like the settings popup: the cabinet, earlier in the frame, sees it still open and stays.
   void update() override;

@@ -275,6 +275,27 @@ TEST_F(PaytableScreenTest, TheCloseButtonClosesIt) {
   EXPECT_TRUE(g.cab().spinBtn->button().interactable);
 }
 
+// Behind the screen the keys play nothing: no spin, no bet change; closed, they play again.
+TEST_F(PaytableScreenTest, KeysDoNotPlayBehindIt) {
+  g.tap("openPaytable");
+  const std::int32_t before = g.balance();
+  for (const char* key : {"space", "space-up", "right", "m"}) {
+    g.t.rt().queueKey(key);
+    g.t.frame();
+  }
+  EXPECT_EQ(g.balance(), before);
+  EXPECT_EQ(g.cab().betAmount, 3);
+  EXPECT_FALSE(g.cab().reelsTurning());
+  g.t.rt().queueBackKey();
+  g.t.frame();
+  g.t.rt().queueKey("space");
+  g.t.frame();
+  g.t.rt().queueKey("space-up");
+  g.t.frame();
+  EXPECT_TRUE(g.cab().reelsTurning());
+  EXPECT_EQ(g.balance(), before - 3);
+}
+
 TEST_F(PaytableScreenTest, PagesStepOneAtATimeWithinTheirEnds) {
   g.tap("openPaytable");
   const int pages = static_cast<int>(controller().pages.size());

@@ -1,6 +1,8 @@
 // The whole game in the window back end offscreen: a scripted session's screenshots, and meters at 2^31 - 1.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -71,7 +73,10 @@ class WindowPlay : public ::testing::Test {
     return true;
   }
 
-  std::string pathOf(const std::string& name) { return ::testing::TempDir() + "velmora_play_" + name + ".png"; }
+  // Per process: the test programs may run side by side.
+  std::string pathOf(const std::string& name) {
+    return ::testing::TempDir() + "velmora_play_" + std::to_string(getpid()) + "_" + name + ".png";
+  }
 
   // Saves the frame and checks the picture: the design size, not blank, every shown button
   // inside it, and the buttons this moment is about reachable by a press at their centre.
