@@ -34,6 +34,7 @@ Object& Object::adopt(ObjectPtr child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
   ref.setSceneRecursive(scene_);
+  if (scene_) scene_->structureChanged();
   return ref;
 }
 
@@ -75,6 +76,7 @@ void Object::setShown(bool shown) {
   if (shown_ == shown) return;
   bool was = shownInHierarchy();
   shown_ = shown;
+  if (shown && scene_) scene_->startupsPending_ = true;
   notifyShownChange(was);
 }
 
@@ -150,6 +152,7 @@ void Object::setAlpha(float a) {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
+  if (scene_) scene_->structureChanged();
 }
 
 void Object::visit(const std::function<void(Object&)>& fn) {
@@ -163,6 +166,7 @@ void Object::removeChild(Object* child) {
   ObjectPtr keep = std::move(*it);  // freed after it has left the vector
   children_.erase(it);
   keep->parent_ = nullptr;
+  if (scene_) scene_->structureChanged();
 }
 
 }  // namespace velmora

@@ -67,14 +67,23 @@ void Scene::dispatchFocus(bool hasFocus) {
     if (!alive[i].expired()) all[i]->onFocus(hasFocus);
 }
 
+const std::vector<Component*>& Scene::order() {
+  if (orderDirty_) {
+    collectComponents(order_, false);
+    orderDirty_ = false;
+  }
+  return order_;
+}
+
 void Scene::runStartups() {
-  // Start-ups may create objects; those start in this same step when shown, as they are
-  // appended to the tree that the loop re-walks until nothing is left to start.
-  for (int pass = 0; pass < 16; ++pass) {
-    collectComponents(scratch_, true);
+  // Start-ups may create objects; those start in this same step when shown, as the loop
+  // re-walks the tree until nothing is left to start.
+  for (int pass = 0; pass < 16 && startupsPending_; ++pass) {
+    startupsPending_ = false;
+    const std::vector<Component*>& list = order();  // stable during the pass: rebuilt only here
     bool any = false;
-    for (std::size_t i = 0; i < scratch_.size(); ++i) {
-      Component* c = scratch_[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Component* c = list[i];
       if (c->started_) continue;
       if (!c->object().shownInHierarchy()) continue;
       any = true;
@@ -86,20 +95,20 @@ void Scene::runStartups() {
       c->start();
     }
     if (!any) return;
+    startupsPending_ = true;  // what the start-ups created gets its own pass
   }
 }
 
 void Scene::runUpdates() {
-  collectComponents(scratch_, true);
-  // Components created during this step are not in the list and first update next frame.
-  std::vector<Component*> list;
-  list.swap(scratch_);
-  for (Component* c : list) {
+  // Components created during this step are not in the list and first update next frame; the
+  // list is not rebuilt until the next step that reads it, so it stays valid here.
+  const std::vector<Component*>& list = order();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (!c->started_) continue;
     if (!c->object().shownInHierarchy()) continue;
     c->update();
   }
-  list.swap(scratch_);
 }
 
 void Scene::resumeSequences() { sequences_.resumeDue(); }

@@ -58,7 +58,16 @@ class Scene {
   TweenEngine tweens_;
   ObjectPtr root_;
   std::vector<ObjectRef> destroyQueue_;
-  std::vector<Component*> scratch_;
+  // Every component in tree order, rebuilt at the start of a step after the tree changed, so
+  // a frame does not walk the tree when nothing was added or removed.
+  void structureChanged() {
+    orderDirty_ = true;
+    startupsPending_ = true;
+  }
+  const std::vector<Component*>& order();
+  std::vector<Component*> order_;
+  bool orderDirty_ = true;
+  bool startupsPending_ = true;  // a component may be waiting for its start-up step
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
