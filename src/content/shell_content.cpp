@@ -10,6 +10,7 @@
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
 #include "content/widgets.h"
+#include "machines/rule_sets.h"
 #include "shell/lobby.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
@@ -35,6 +36,7 @@ Prefab menuPrefab() {
     root->setSize({1280, 720});
     root->image().sprite = "menuBackdrop";
     root->image().color = {0, 0, 0, 0.6f};
+    root->button();  // the backdrop catches presses meant for what lies behind the popup
     auto& m = root->addComponent<menu>();
 
     Object& panel = image(*root, "menuPanel", "menuPanel", {0, 0, 0}, {640, 440});
@@ -156,6 +158,7 @@ void buildLobbyScene(Scene& scene) {
     const std::string name = "machine" + std::to_string(i + 1);
     Object& btn = button(strip, name, "lobbyButton_" + std::to_string(i + 1), {x, 0, 0}, {220, 300}, "");
     bind(btn, [lp, name] { lp->openScene(name); });
+    text(btn, "machineName", ruleSet(i + 1).displayName, {0, -118, 0}, 22, 200);
     locks.emplace_back(&btn, kMachineRequiredLevels[static_cast<std::size_t>(i)]);
   }
 
