@@ -358,7 +358,10 @@ std::string checkDrawList(const std::uint8_t* data, std::size_t size) {
   if (!expected) return "parseDrawList accepted a bad list";
   if (parsed != *expected) return "parseDrawList read other values than the list holds";
   std::string again;
-  for (std::size_t i = 0; i < parsed.size(); ++i) again += (i ? "," : "") + std::to_string(parsed[i]);
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    if (i) again += ',';
+    again += std::to_string(parsed[i]);
+  }
   if (parseDrawList(again) != parsed) return "the list written out again reads differently";
   return "";
 }

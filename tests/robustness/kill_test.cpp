@@ -98,7 +98,6 @@ struct TraceSummary {
 TraceSummary applyTrace(const std::string& text, Expectation& e) {
   TraceSummary s;
   std::size_t pos = 0;
-  std::string lastPendingKey;
   while (true) {
     const std::size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) break;
@@ -121,7 +120,6 @@ TraceSummary applyTrace(const std::string& text, Expectation& e) {
     const std::string value = rest.substr(close + 4);
     if (phase == 0) {
       e.pending[key] = value;
-      lastPendingKey = key;
     } else {
       e.pending.erase(key);
       if (phase == 1) {

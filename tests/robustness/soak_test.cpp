@@ -63,20 +63,18 @@ std::ostream& operator<<(std::ostream& os, const Counts& c) {
 }
 
 struct Figures {
-  long spins = 0, autoSpinRuns = 0, autoSpins = 0, wheels = 0, boxGames = 0, levelUps = 0, refills = 0,
+  long players = 0, spins = 0, autoSpinRuns = 0, autoSpins = 0, wheels = 0, boxGames = 0, levelUps = 0, refills = 0,
        hourlyBonuses = 0, sceneChanges = 0, boundedCredits = 0, refused = 0;
   std::array<long, 8> spinsPerMachine{};
 };
 
 class Soak {
  public:
-  explicit Soak(std::uint64_t seed) : rng_(seed), store_(std::make_shared<MemoryStore>()), w_(store_, seed) {
-    w_.rt().log().setCapture(false);  // a million spins of log lines are not kept
-  }
+  explicit Soak(std::uint64_t seed) : rng_(seed) {}
 
   void run(long spins) {
-    relaunch();
     while (figures_.spins < spins && failures_.size() < 20) {
+      if (figures_.spins >= nextPlayerAt_) newPlayer();
       if (!inMachine()) enterNextMachine();
       const long leaveAfter = figures_.spins + 15 + static_cast<long>(rng_() % 45);
       while (inMachine() && figures_.spins < std::min(spins, leaveAfter) && failures_.size() < 20) playOnce();
@@ -85,16 +83,31 @@ class Soak {
   }
 
   const Figures& figures() const { return figures_; }
+  // A new install every so many spins: balances and levels start over.
+  static constexpr long kSpinsPerPlayer = 5000;
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
+  void newPlayer() {
+    w_.reset();  // the old game ends first: the live-object counts are global
+    store_ = std::make_shared<MemoryStore>();
+    w_ = std::make_unique<World>(store_, rng_());
+    w_->rt().log().setCapture(false);  // a million spins of log lines are not kept
+    watched_ = nullptr;
+    owedRewards_.clear();
+    lastLevel_ = 0;
+    nextPlayerAt_ = figures_.spins + kSpinsPerPlayer;
+    ++figures_.players;
+    relaunch(false);
+  }
+
   // --- frames and observation ----------------------------------------------------------------
   void frame() {
-    w_.frame();
+    w_->frame();
     observe();
   }
   bool runUntil(const std::function<bool()>& pred, double limit) {
-    const long long n = static_cast<long long>(limit / w_.frameSeconds + 0.5);
+    const long long n = static_cast<long long>(limit / w_->frameSeconds + 0.5);
     for (long long i = 0; i < n; ++i) {
       if (pred()) return true;
       frame();
@@ -105,20 +118,20 @@ class Soak {
     runUntil([] { return false; }, seconds);
   }
   void tap(Object& o) {
-    w_.rt().queueTap(o);
+    w_->rt().queueTap(o);
     frame();
   }
   void fail(const std::string& what) {
     std::ostringstream s;
-    s << "spin " << figures_.spins << " in " << (w_.rt().scene() ? w_.sceneName() : "?") << ": " << what;
+    s << "spin " << figures_.spins << " in " << (w_->rt().scene() ? w_->sceneName() : "?") << ": " << what;
     failures_.push_back(s.str());
   }
 
   cabinet* cab() {
-    Object* m = w_.tryFind("machine");
+    Object* m = w_->tryFind("machine");
     return m ? m->getComponent<cabinet>() : nullptr;
   }
-  bool inMachine() { return w_.rt().scene() && w_.sceneName().rfind("machine", 0) == 0; }
+  bool inMachine() { return w_->rt().scene() && w_->sceneName().rfind("machine", 0) == 0; }
   std::int64_t stored() { return store_->getInt(profile::kBalance); }
 
   // Called after every frame: the books follow the cabinet's spin, scoring and count.
@@ -170,24 +183,24 @@ class Soak {
   // --- leak checks -----------------------------------------------------------------------------
   // The wheel's endless lights, which run from its first showing to the scene's end.
   std::size_t wheelLightTweens() {
-    Object* game = w_.tryFind("spinWheelGame");
+    Object* game = w_->tryFind("spinWheelGame");
     spinWheel* wheel = game ? game->getComponent<spinWheel>() : nullptr;
     if (!wheel) return 0;
     std::size_t n = 0;
     for (Object* light : {wheel->spinLight, wheel->light1, wheel->wheelInsideLight})
-      if (light) n += w_.scene().tweens().countForTarget(*light);
+      if (light) n += w_->scene().tweens().countForTarget(*light);
     return n;
   }
   Counts counts() {
-    return {Object::liveCount(), w_.scene().tweens().activeCount() - wheelLightTweens(),
-            w_.scene().sequences().liveCount()};
+    return {Object::liveCount(), w_->scene().tweens().activeCount() - wheelLightTweens(),
+            w_->scene().sequences().liveCount()};
   }
   // Waits for the scene's counts to come back to its baseline; the first visit sets it.
   void settle(const std::string& when) {
-    std::string scene = w_.sceneName();
+    std::string scene = w_->sceneName();
     // The lobby runs a countdown sequence while the hourly bonus is locked.
     if (scene == kLobbyScene) {
-      Object* offered = w_.tryFind("collectAfter");
+      Object* offered = w_->tryFind("collectAfter");
       scene += offered && offered->shownSelf() ? " (bonus offered)" : " (bonus locked)";
     }
     auto it = baselines_.find(scene);
@@ -205,7 +218,7 @@ class Soak {
     }
   }
   void expectMeter() {
-    Object* meter = w_.tryFind("creditText");
+    Object* meter = w_->tryFind("creditText");
     if (meter && meter->text().value != formatN0(stored()))
       fail("the meter shows " + meter->text().value + " with " + std::to_string(stored()) + " stored");
     if (stored() != books_) {
@@ -215,25 +228,25 @@ class Soak {
   }
 
   // --- the player -------------------------------------------------------------------------------
-  void relaunch() {
-    w_.rt().loadSceneNow(std::string(kStartScene));
+  void relaunch(bool refill) {
+    w_->rt().loadSceneNow(std::string(kStartScene));
     watched_ = nullptr;
     frame();
-    if (!runUntil([&] { return w_.sceneName() == kLobbyScene; }, 10)) fail("the start-up scene never opened the lobby");
+    if (!runUntil([&] { return w_->sceneName() == kLobbyScene; }, 10)) fail("the start-up scene never opened the lobby");
     frame();
     ++figures_.sceneChanges;
     lastLevel_ = store_->getInt(profile::kLevelNumber);
     books_ = stored();  // 50,000 when it was 0 or less; the books start from what a launch leaves
-    if (figures_.spins > 0) ++figures_.refills;
+    if (refill) ++figures_.refills;
     lobbyVisit();
   }
 
   void lobbyVisit() {
     settle("arriving in the lobby");
     // Now and then an hour passes: the bonus is offered again.
-    if (rng_() % 3 == 0) w_.clock->advance(3601);
+    if (rng_() % 3 == 0) w_->clock->advance(3601);
     frame();
-    Object* collect = w_.tryFind("collectBonus");
+    Object* collect = w_->tryFind("collectBonus");
     if (collect && collect->shownInHierarchy()) {
       tap(*collect);
       books_ = std::min(kMax, books_ + 5000);
@@ -249,7 +262,7 @@ class Soak {
     const int wanted = nextMachine_;
     nextMachine_ = nextMachine_ % 8 + 1;
     for (int m = wanted; m >= 1; --m) {
-      if (w_.enterMachine(m)) {
+      if (w_->enterMachine(m)) {
         watched_ = nullptr;
         ++figures_.sceneChanges;
         settle("arriving in machine" + std::to_string(m));
@@ -261,9 +274,14 @@ class Soak {
   }
 
   void leaveToLobby() {
-    w_.rt().queueBackKey();
-    frame();
-    if (!runUntil([&] { return w_.sceneName() == kLobbyScene; }, 5)) {
+    // The back key is ignored until the banner request has been answered: press it again.
+    bool left = false;
+    for (int press = 0; press < 5 && !left; ++press) {
+      w_->rt().queueBackKey();
+      frame();
+      left = runUntil([&] { return w_->sceneName() == kLobbyScene; }, 1);
+    }
+    if (!left) {
       fail("the back key did not lead to the lobby");
       return;
     }
@@ -281,7 +299,7 @@ class Soak {
 
   void collectLevelUps() {
     int collected = 0;
-    while (Object* button = w_.tryFind("collectWin")) {
+    while (Object* button = w_->tryFind("collectWin")) {
       if (!button->shownInHierarchy()) break;
       tap(*button);
       ++collected;
@@ -317,7 +335,7 @@ class Soak {
   }
 
   void playBoxGame() {
-    Object* game = w_.tryFind("multiGame");
+    Object* game = w_->tryFind("multiGame");
     if (!game) return;
     std::vector<Object*> boxes;
     if (Object* pop = game->findChild("miniGamePop"))
@@ -348,14 +366,14 @@ class Soak {
     if (c.spinWheelActive) playWheel(c);
     collectLevelUps();
     playBoxGame();
-    if (!runUntil([&] { return w_.machineIdle(); }, 5)) fail(what + ": the cabinet does not take a spin again");
+    if (!runUntil([&] { return w_->machineIdle(); }, 5)) fail(what + ": the cabinet does not take a spin again");
     settle("after " + what);
     expectMeter();
   }
 
   void playOnce() {
     cabinet* c = cab();
-    if (!c || !w_.machineIdle()) {
+    if (!c || !w_->machineIdle()) {
       fail("the machine is not at rest before a spin");
       leaveToLobby();
       return;
@@ -381,10 +399,10 @@ class Soak {
 
   void autoSpinRun(cabinet& c) {
     ++figures_.autoSpinRuns;
-    w_.rt().queuePointerDown(*c.spinBtn);
+    w_->rt().queuePointerDown(*c.spinBtn);
     frame();
     wait(1.6);
-    w_.rt().queuePointerUp(*c.spinBtn);
+    w_->rt().queuePointerUp(*c.spinBtn);
     frame();
     // Auto spin ends by itself at a box game or the wheel; otherwise the stop button ends it.
     const long stopAt = figures_.spins + 3 + static_cast<long>(rng_() % 20);
@@ -397,17 +415,18 @@ class Soak {
     // Nothing covers the smallest bet: a launch refills a balance of 0 or less; 1 or 2 credits
     // wait for the hourly bonus.
     if (stored() <= 0) {
-      relaunch();
+      relaunch(true);
       return;
     }
     leaveToLobby();
-    w_.clock->advance(3601);
+    w_->clock->advance(3601);
     lobbyVisit();
   }
 
   std::mt19937_64 rng_;
   std::shared_ptr<MemoryStore> store_;
-  World w_;
+  std::unique_ptr<World> w_;
+  long nextPlayerAt_ = 0;
   Figures figures_;
   std::vector<std::string> failures_;
   std::map<std::string, Counts> baselines_;
@@ -429,7 +448,7 @@ TEST(Soak, AutoPlayKeepsTheBooksAndLeaksNothing) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const Figures& f = soak.figures();
 
-  std::cout << "soak: " << f.spins << " spins (" << f.autoSpins << " in " << f.autoSpinRuns << " auto-spin runs) in "
+  std::cout << "soak: " << f.players << " players, " << f.spins << " spins (" << f.autoSpins << " in " << f.autoSpinRuns << " auto-spin runs) in "
             << seconds << " s, " << static_cast<long>(static_cast<double>(f.spins) / seconds) << " spins/s; " << f.wheels
             << " wheels, " << f.boxGames << " box games, " << f.levelUps << " level-ups, " << f.hourlyBonuses
             << " hourly bonuses, " << f.refills << " refills, " << f.sceneChanges << " scene changes, "
