@@ -18,7 +18,7 @@ namespace {
 
 void BM_Scoring(benchmark::State& state) {
   const RuleSet& rules = ruleSet(static_cast<int>(state.range(0)));
-  InlineRandom rng(3);
+  Xoshiro256 rng(3);
   std::vector<HalfIds> spins(4096);
   for (auto& s : spins) s = nudged(rules, {rng.range(0, rules.stopCount), rng.range(0, rules.stopCount), rng.range(0, rules.stopCount)});
   std::size_t i = 0;
@@ -72,7 +72,7 @@ void BM_PlainGeneratorLoop(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     onThreads(threads, [](int i) {
-      InlineRandom rng(workerSeed(1, i));
+      Xoshiro256 rng(workerSeed(1, i));
       std::uint32_t sum = 0;
       for (std::int64_t k = 0; k < kFastSpinsPerWorker; ++k) {
         sum += rng.below(100);

@@ -168,7 +168,7 @@ SimTotals runFast(const SimOptions& options, const std::function<void(std::int64
   const bool plainProducts = std::int64_t{table.maxMultiple} * bet <= INT32_MAX;
 
   SimTotals t;
-  InlineRandom rng(options.seed);
+  Xoshiro256 rng(options.seed);
   LevelModel level;
   std::int64_t balance = options.startBalance;
   std::int32_t pending = 1;

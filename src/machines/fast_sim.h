@@ -17,52 +17,6 @@
 
 namespace velmora {
 
-// SeededRandom (platform/random.h) with its generator inlined: the same seeding, the same
-// xoshiro256** stream and the same unbiased reduction, so both give the same draws.
-class InlineRandom {
- public:
-  explicit InlineRandom(std::uint64_t seed) {
-    std::uint64_t state = seed;
-    for (auto& word : s_) {
-      std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      word = z ^ (z >> 31);
-    }
-  }
-  std::uint64_t next() {
-    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
-    const std::uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 45);
-    return result;
-  }
-  // Uniform in [a, b); a when b <= a.
-  std::int32_t range(std::int32_t a, std::int32_t b) {
-    if (b <= a) return a;
-    const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + below(span));
-  }
-  // Uniform in [0, n) for n >= 1: reduceBits<32> over the high half of next(), written out so
-  // that the common case (no redraw) stays inline in the fast path's loop.
-  std::uint32_t below(std::uint32_t n) {
-    std::uint64_t product = (next() >> 32) * n;
-    if (static_cast<std::uint32_t>(product) < n) [[unlikely]] {
-      const std::uint32_t threshold = static_cast<std::uint32_t>((std::uint64_t{1} << 32) - n) % n;
-      while (static_cast<std::uint32_t>(product) < threshold) product = (next() >> 32) * n;
-    }
-    return static_cast<std::uint32_t>(product >> 32);
-  }
-
- private:
-  static constexpr std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-  std::uint64_t s_[4];
-};
-
 // The seed of worker `index` of a run seeded with `seed`: distinct streams, the same for the
 // same pair.
 std::uint64_t workerSeed(std::uint64_t seed, int index);

@@ -9,48 +9,11 @@ namespace velmora {
 
 namespace {
 
-// splitmix64: spreads any seed, including 0, over the four words of xoshiro's state.
-std::uint64_t splitmix64(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-constexpr std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
 std::string rangeText(std::int32_t a, std::int32_t b) {
   return "[" + std::to_string(a) + ", " + std::to_string(b) + ")";
 }
 
 }  // namespace
-
-SeededRandom::SeededRandom(std::uint64_t seed) {
-  std::uint64_t state = seed;
-  for (auto& word : s_) word = splitmix64(state);
-}
-
-std::uint64_t SeededRandom::next() {
-  const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
-  const std::uint64_t t = s_[1] << 17;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = rotl(s_[3], 45);
-  return result;
-}
-
-std::int32_t SeededRandom::range(std::int32_t a, std::int32_t b) {
-  if (b <= a) return a;
-  // b - a is at most 2^32 - 1, so it fits the 32-bit reduction.
-  const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
-  // The high half of a xoshiro256** output is its strongest part.
-  const std::uint32_t offset =
-      reduceBits<32>(span, [this] { return static_cast<std::uint32_t>(next() >> 32); });
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + offset);
-}
 
 std::uint32_t SeededRandom::reduce(std::uint32_t n, std::uint32_t (*draw32)(void*), void* ctx) {
   return reduceBits<32>(n, [draw32, ctx] { return draw32(ctx); });

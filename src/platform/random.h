@@ -40,17 +40,57 @@ class RandomSource {
   virtual std::int32_t range(std::int32_t a, std::int32_t b) = 0;
 };
 
-// A seedable generator (xoshiro256**) with unbiased range reduction (Lemire's method).
+// xoshiro256** seeded through splitmix64, with the unbiased reduction above. Inline, so that the
+// simulator's fast path draws exactly what the game's SeededRandom draws, at full speed.
+class Xoshiro256 {
+ public:
+  explicit Xoshiro256(std::uint64_t seed) {
+    std::uint64_t state = seed;
+    for (auto& word : s_) {  // splitmix64 spreads any seed, 0 included, over the state
+      std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      word = z ^ (z >> 31);
+    }
+  }
+  std::uint64_t next() {
+    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 45);
+    return result;
+  }
+  // Uniform in [0, n): the high half of an output is xoshiro256**'s strongest part.
+  std::uint32_t below(std::uint32_t n) {
+    return reduceBits<32>(n, [this] { return static_cast<std::uint32_t>(next() >> 32); });
+  }
+  // Uniform in [a, b); a when b <= a. b - a is at most 2^32 - 1, so it fits the reduction.
+  std::int32_t range(std::int32_t a, std::int32_t b) {
+    if (b <= a) return a;
+    const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + below(span));
+  }
+
+ private:
+  static constexpr std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  std::uint64_t s_[4];
+};
+
+// The runtime's seedable random source.
 class SeededRandom final : public RandomSource {
  public:
-  explicit SeededRandom(std::uint64_t seed);
-  std::int32_t range(std::int32_t a, std::int32_t b) override;
-  std::uint64_t next();  // raw 64 bits
+  explicit SeededRandom(std::uint64_t seed) : gen_(seed) {}
+  std::int32_t range(std::int32_t a, std::int32_t b) override { return gen_.range(a, b); }
+  std::uint64_t next() { return gen_.next(); }  // raw 64 bits
   // Unbiased value in [0, n) from a 32-bit stream; exposed for the exhaustive bias test.
   static std::uint32_t reduce(std::uint32_t n, std::uint32_t (*draw32)(void*), void* ctx);
 
  private:
-  std::uint64_t s_[4];
+  Xoshiro256 gen_;
 };
 
 class ReplayError : public std::runtime_error {

@@ -15,13 +15,13 @@
 namespace velmora {
 namespace {
 
-TEST(InlineRandom, DrawsWhatTheGamesGeneratorDraws) {
+TEST(Xoshiro256, DrawsWhatTheGamesGeneratorDraws) {
   // Ranges as the game asks them, and some whose reduction often redraws.
   const std::vector<std::pair<std::int32_t, std::int32_t>> ranges{
       {0, 100}, {0, 26}, {0, 15}, {0, 17}, {0, 12}, {2, 20}, {5, 5}, {-3, 4}, {0, 2147483647}, {0, 1610612736}};
   for (std::uint64_t seed : {0ull, 1ull, 7ull, 0xDEADBEEFull}) {
     SeededRandom game(seed);
-    InlineRandom fast(seed);
+    Xoshiro256 fast(seed);
     for (int i = 0; i < 20000; ++i) {
       const auto& [a, b] = ranges[static_cast<std::size_t>(i) % ranges.size()];
       ASSERT_EQ(fast.range(a, b), game.range(a, b)) << "seed " << seed << " draw " << i;
