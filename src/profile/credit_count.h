@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/number_format.h"
+#include "platform/object.h"
 #include "platform/store.h"
 #include "profile/profile.h"
 
@@ -55,5 +56,23 @@ class Unpaid {
  private:
   std::int64_t total_ = 0;
 };
+
+// One step of a count, after its wait: below the amount the running value rises by a tenth and
+// the meter shows the stored balance plus it; otherwise the count settles on the amount, pays the
+// exact credit in one read and write, and the meter shows the new balance. Returns true while
+// the count rises (the caller starts the next step).
+inline bool step(KeyValueStore& store, float& running, float amt, std::int64_t exact, Unpaid& unpaid,
+                 Object* creditText) {
+  if (running < amt) {
+    running += stepOf(amt);
+    if (creditText) creditText->setText(meterText(store, running));
+    return true;
+  }
+  running = amt;
+  unpaid.settle(exact);
+  const std::int32_t balance = pay(store, exact);
+  if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
+  return false;
+}
 
 }  // namespace velmora::credit

@@ -97,19 +97,10 @@ Sequence levelInfo::countWin(float amt) {
 Sequence levelInfo::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  KeyValueStore& store = runtime().store();
   Object* creditText = uiMan_ ? uiMan_->creditText : nullptr;
   Object* winText = uiMan_ ? uiMan_->winText : nullptr;
-  if (winAnim_ < amt) {
-    winAnim_ += credit::stepOf(amt);
-    if (creditText) creditText->setText(credit::meterText(store, winAnim_));
+  if (credit::step(runtime().store(), winAnim_, amt, exact, unpaid_, creditText))
     startSequence(countStep(amt, exact, false));
-  } else {
-    winAnim_ = amt;
-    unpaid_.settle(exact);
-    const std::int32_t balance = credit::pay(store, exact);
-    if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
-  }
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
 }
 

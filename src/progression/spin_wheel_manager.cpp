@@ -78,16 +78,9 @@ Sequence spinWheelManager::countWin(float amt) {
 Sequence spinWheelManager::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  KeyValueStore& store = runtime().store();
-  if (winAnim_ < amt) {
-    winAnim_ += credit::stepOf(amt);
-    if (creditText) creditText->setText(credit::meterText(store, winAnim_));
+  if (credit::step(runtime().store(), winAnim_, amt, exact, unpaid_, creditText)) {
     startSequence(countStep(amt, exact, false));
   } else {
-    winAnim_ = amt;
-    unpaid_.settle(exact);
-    const std::int32_t balance = credit::pay(store, exact);
-    if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
     if (soundManagerRef_) {
       if (soundManagerRef_->winCountSound) soundManagerRef_->winCountSound->stopSound();
       soundManagerRef_->playWinCountEndSound();
