@@ -34,33 +34,25 @@ bool readScript(const std::string& path, std::string& text, std::ostream& err) {
 
 }  // namespace
 
-int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& script, std::ostream& err) {
   std::string text;
-  if (!readScript(options.script, text, err)) return 2;
-  std::vector<ScriptCommand> script;
+  if (!readScript(path, text, err)) return false;
   try {
     script = parseScript(text);
   } catch (const ScriptError& e) {
-    err << "velmora: " << options.script << ": " << e.what() << "\n";
-    return 2;
+    err << "velmora: " << path << ": " << e.what() << "\n";
+    return false;
   }
-  GameOptions gameOptions = options.game;
-  gameOptions.headless = true;
-  Game game;
-  try {
-    game = makeGame(gameOptions);
-  } catch (const std::exception& e) {
-    err << "velmora: " << e.what() << "\n";
-    return 1;
-  }
+  return true;
+}
+
+int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCommand>& script,
+              ScriptHooks hooks, std::ostream& out, std::ostream& err) {
   Runtime& rt = *game.runtime;
-  rt.log().setSink([&out](const LogLine& line) { out << Log::stamp(line) << "\n"; });
-  rt.setSceneListener([&rt](const std::string& name) { rt.writeLog("-- scene " + name); });
   try {
     startGame(game, options.game.scene);
     ScriptRunner runner(rt, 1.0 / 60, game.settableClock.get());
     runner.frame();  // the first scene starts up before the script's first command
-    ScriptHooks hooks;
     hooks.service = game.serviceCommand;
     runner.run(script, hooks);
   } catch (const ScriptError& e) {
@@ -77,6 +69,24 @@ int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& er
   }
   out.flush();
   return 0;
+}
+
+int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<ScriptCommand> script;
+  if (!loadScript(options.script, script, err)) return 2;
+  GameOptions gameOptions = options.game;
+  gameOptions.headless = true;
+  Game game;
+  try {
+    game = makeGame(gameOptions);
+  } catch (const std::exception& e) {
+    err << "velmora: " << e.what() << "\n";
+    return 1;
+  }
+  Runtime& rt = *game.runtime;
+  rt.log().setSink([&out](const LogLine& line) { out << Log::stamp(line) << "\n"; });
+  rt.setSceneListener([&rt](const std::string& name) { rt.writeLog("-- scene " + name); });
+  return runScript(game, options, script, {}, out, err);
 }
 
 }  // namespace velmora

@@ -5,8 +5,11 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_setup.h"
+#include "platform/headless/script.h"
+#include "platform/headless/script_runner.h"
 
 namespace velmora {
 
@@ -18,6 +21,13 @@ struct PlayOptions {
 };
 
 int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// Reads and parses a script (a file, or "-" for standard input); false after a message on err.
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& script, std::ostream& err);
+// Starts the game's first scene and runs the script on it frame by frame (the first frame before
+// the first command); returns the exit status: 0, or 2 for a script, draw or scene error.
+int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCommand>& script,
+              ScriptHooks hooks, std::ostream& out, std::ostream& err);
 int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora
