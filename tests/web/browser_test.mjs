@@ -1,0 +1,123 @@
+// The browser test: the web page in Debian's Chromium, played with the mouse as a player would.
+//
+// Loads the page, waits for the start-up scene to end, opens machine 1, spins with a press, and
+// checks that the balance on screen and in the browser's stored profile changed by the spin's
+// outcome (the stopped reels scored by the native `velmora pay`); reloads and checks that the
+// balance and level survived. Any console error, page error or request to another host fails it.
+// Screenshots of the lobby and the machine are saved and must not be blank.
+//
+// node browser_test.mjs PAGE_DIR VELMORA_BINARY SHOT_DIR
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import * as drive from "./page_driver.mjs";
+
+const [pageDir, velmora, shotDir] = process.argv.slice(2);
+if (!pageDir || !velmora || !shotDir) {
+  console.error("usage: node browser_test.mjs PAGE_DIR VELMORA_BINARY SHOT_DIR");
+  process.exit(2);
+}
+
+const results = [];
+const problems = [];
+function check(name, ok, detail = "") {
+  results.push(ok);
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+}
+const credits = (s) => Number(String(s).replace(/,/g, ""));
+
+// The stored profile as the native tool reads it from the files the browser holds.
+async function storedProfile(page) {
+  const files = await drive.storedFiles(page);
+  const dir = mkdtempSync(join(tmpdir(), "velmora-web-store-"));
+  try {
+    for (const [path, bytes] of Object.entries(files)) {
+      const name = path.split("/").pop();
+      if (name.startsWith("profile.sqlite3")) writeFileSync(join(dir, name), Buffer.from(bytes));
+    }
+    const shown = execFileSync(velmora, ["profile", "show", "--data-dir", dir], { encoding: "utf8" });
+    return Object.fromEntries(shown.trim().split("\n").map((l) => l.split(" = ")));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function shot(context, page, name) {
+  const png = await page.screenshot();
+  mkdirSync(shotDir, { recursive: true });
+  writeFileSync(join(shotDir, name), png);
+  const s = await drive.pictureStats(context, png);
+  check(`screenshot ${name} is not blank`, s.colours > 50 && s.litShare > 0.2,
+    `${s.width}x${s.height}, ${s.colours} colours, ${(s.litShare * 100).toFixed(0)}% lit`);
+}
+
+async function openMachine(page) {
+  await drive.waitScene(page, "lobby", 60000);
+  await drive.press(page, "machine1");
+  await drive.waitScene(page, "machine1");
+  // The interstitial and the loading page come first; the spin button takes presses after them.
+  await drive.waitFor(page, "SPIN to take presses", () => drive.pressable(page, "spinBtn"));
+}
+
+const server = await drive.serve(pageDir);
+const browser = await drive.launch();
+let failed = false;
+try {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const { page, log } = await drive.openGame(context, server, problems);
+
+  await drive.waitScene(page, "lobby", 60000);
+  check("the start-up scene ends in the lobby", true);
+  await page.waitForTimeout(500);
+  await shot(context, page, "browser-lobby.png");
+
+  await openMachine(page);
+  const before = credits(await drive.text(page, "creditText"));
+  const bet = credits(await drive.text(page, "betText"));
+  const level = await drive.text(page, "levelText");
+  check("machine 1 opens with the balance on its meter", before > 0, `balance ${before}, bet ${bet}, level ${level}`);
+
+  const logged = log.length;
+  await drive.press(page, "spinBtn");
+  await drive.waitFor(page, "the reels to stop", () => log.slice(logged).find((l) => /\] [\d.]+<>[\d.]+<>[\d.]+$/.test(l)));
+  const ids = log.slice(logged).find((l) => /\] [\d.]+<>[\d.]+<>[\d.]+$/.test(l)).split("] ")[1].split("<>");
+  const pay = JSON.parse(execFileSync(velmora, ["pay", "1", ...ids, "--json"], { encoding: "utf8" }));
+  const win = pay.wheel ? 0 : pay.multiple * bet;
+  const expected = before - bet + win;
+  await drive.waitFor(page, "the win to be counted", async () =>
+    credits(await drive.text(page, "creditText")) === expected && (await drive.pressable(page, "spinBtn") || pay.wheel), 20000)
+    .catch(() => {});
+  const after = credits(await drive.text(page, "creditText"));
+  check("the balance on screen changed by the outcome", after === expected,
+    `reels ${ids.join(" ")}, multiple ${pay.multiple}${pay.wheel ? " (wheel)" : ""}: ${before} - ${bet} + ${win} = ${expected}, shown ${after}`);
+  await shot(context, page, "browser-machine1.png");
+
+  let stored = {};
+  await drive.waitFor(page, "the store to hold the balance", async () => {
+    stored = await storedProfile(page);
+    return Number(stored.balance) === expected;
+  }, 10000).catch(() => {});
+  check("the stored balance changed by the outcome", Number(stored.balance) === expected,
+    `stored balance ${stored.balance}, level ${stored.levelNumber}`);
+
+  await page.reload();
+  await drive.waitScene(page, "lobby", 60000);
+  const lobbyBalance = credits(await drive.text(page, "creditText"));
+  check("after a reload the lobby shows the balance", lobbyBalance === expected, `${lobbyBalance}`);
+  await openMachine(page);
+  const levelAfter = await drive.text(page, "levelText");
+  check("after a reload the machine shows the balance and level",
+    credits(await drive.text(page, "creditText")) === expected && levelAfter === level, `level ${levelAfter}`);
+} catch (e) {
+  failed = true;
+  console.log("FAIL " + (e && e.stack ? e.stack : e));
+} finally {
+  await browser.close();
+  server.close();
+}
+check("no console error, page error or request to another host", problems.length === 0, problems.join("; "));
+const passedCount = results.filter((r) => r).length;
+const failedCount = results.length - passedCount + (failed ? 1 : 0);
+console.log(`browser: ${passedCount} passed, ${failedCount} failed`);
+process.exit(failedCount ? 1 : 0);
