@@ -2,9 +2,11 @@
 //
 // Loads the page, waits for the start-up scene to end, opens machine 1, spins with a press, and
 // checks that the balance on screen and in the browser's stored profile changed by the spin's
-// outcome (the stopped reels scored by the native `velmora pay`); reloads and checks that the
-// balance and level survived. Any console error, page error or request to another host fails it.
-// Screenshots of the lobby and the machine are saved and must not be blank.
+// outcome (the stopped reels scored by the native `velmora pay`); reloads, opens the machine with
+// a finger and checks that the balance and level survived; leaves through the rate box and finds
+// the lobby again. A browser without WebAssembly or without storage gets its message. Any console
+// error, page error or request to another host fails it. Screenshots of the lobby and the
+// machine are saved and must not be blank.
 //
 // node browser_test.mjs PAGE_DIR VELMORA_BINARY SHOT_DIR
 import { execFileSync } from "node:child_process";
@@ -52,9 +54,9 @@ async function shot(context, page, name) {
     `${s.width}x${s.height}, ${s.colours} colours, ${(s.litShare * 100).toFixed(0)}% lit`);
 }
 
-async function openMachine(page) {
+async function openMachine(page, how = drive.press) {
   await drive.waitScene(page, "lobby", 60000);
-  await drive.press(page, "machine1");
+  await how(page, "machine1");
   await drive.waitScene(page, "machine1");
   // The interstitial and the loading page come first; the spin button takes presses after them.
   await drive.waitFor(page, "SPIN to take presses", () => drive.pressable(page, "spinBtn"));
@@ -64,7 +66,7 @@ const server = await drive.serve(pageDir);
 const browser = await drive.launch();
 let failed = false;
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
   const { page, log } = await drive.openGame(context, server, problems);
 
   await drive.waitScene(page, "lobby", 60000);
@@ -105,10 +107,45 @@ try {
   await drive.waitScene(page, "lobby", 60000);
   const lobbyBalance = credits(await drive.text(page, "creditText"));
   check("after a reload the lobby shows the balance", lobbyBalance === expected, `${lobbyBalance}`);
-  await openMachine(page);
+  await openMachine(page, drive.touch);
   const levelAfter = await drive.text(page, "levelText");
   check("after a reload the machine shows the balance and level",
     credits(await drive.text(page, "creditText")) === expected && levelAfter === level, `level ${levelAfter}`);
+
+  // The page has no process to end: the rate box's exit returns to the lobby. The machine takes
+  // the back key once its banner has been answered, so a player may need a second press.
+  await drive.waitFor(page, "the back key to leave the machine", async () => {
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(400);
+    return (await drive.scene(page)) === "lobby";
+  });
+  await drive.waitFor(page, "the lobby to take presses", () => drive.pressable(page, "machine1"));
+  await page.keyboard.press("Escape");
+  await drive.waitFor(page, "the rate box", () => drive.pressable(page, "exitGame"));
+  const lobbies = log.filter((l) => l.endsWith("-- scene lobby")).length;
+  await drive.press(page, "exitGame");
+  await drive.waitFor(page, "the lobby again", () => log.filter((l) => l.endsWith("-- scene lobby")).length > lobbies);
+  const frames = await page.evaluate(() => velmora.frames());
+  await page.waitForTimeout(300);
+  check("the rate box's exit returns to the lobby and the game plays on",
+    (await drive.scene(page)) === "lobby" && (await page.evaluate(() => velmora.frames())) > frames &&
+    !(await drive.pressable(page, "exitGame")));
+
+  // Browsers that lack what the game needs get a message instead of a game that cannot keep credits.
+  for (const [lacks, hide, words] of [
+    ["WebAssembly", "Object.defineProperty(window, 'WebAssembly', { value: undefined })", "no WebAssembly"],
+    ["storage", "Object.defineProperty(window, 'indexedDB', { value: undefined })", "does not let the page keep your credits"],
+  ]) {
+    const bare = await browser.newContext();
+    await bare.addInitScript(hide);
+    const { page: p } = await drive.openGame(bare, server, problems);
+    const shown = await drive.waitFor(p, "the message", () => p.evaluate(() =>
+      !document.getElementById("message").hidden && document.getElementById("message-text").textContent), 10000)
+      .catch(() => "");
+    check(`without ${lacks} the page says so`, shown.includes(words) &&
+      !(await p.evaluate(() => [...document.scripts].some((s) => s.src.endsWith("velmora.js")))), shown);
+    await bare.close();
+  }
 } catch (e) {
   failed = true;
   console.log("FAIL " + (e && e.stack ? e.stack : e));

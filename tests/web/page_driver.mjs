@@ -84,6 +84,12 @@ export async function press(page, path, holdMs = 60) {
   await page.mouse.up();
 }
 
+// A tap with a finger on the object's centre.
+export async function touch(page, path) {
+  const at = await waitFor(page, path + " on screen", () => centre(page, path));
+  await page.touchscreen.tap(at.x, at.y);
+}
+
 // Every file of the page with its size and gzipped size (level 9), largest first.
 export async function pageSizes(root, files) {
   const out = [];
