@@ -4,7 +4,7 @@
 // checks that the balance on screen and in the browser's stored profile changed by the spin's
 // outcome (the stopped reels scored by the native `velmora pay`); reloads, opens the machine with
 // a finger and checks that the balance and level survived; leaves through the rate box and finds
-// the lobby again. A browser without WebAssembly or without storage gets its message. Any console
+// the lobby again; plays on a phone held sideways at its device pixel ratio. A browser without WebAssembly or without storage gets its message. Any console
 // error, page error or request to another host fails it. Screenshots of the lobby and the
 // machine are saved and must not be blank.
 //
@@ -130,6 +130,24 @@ try {
   check("the rate box's exit returns to the lobby and the game plays on",
     (await drive.scene(page)) === "lobby" && (await page.evaluate(() => velmora.frames())) > frames &&
     !(await drive.pressable(page, "exitGame")));
+
+  // A phone held sideways: the canvas has the screen's device pixels, the game fits inside it.
+  const phone = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true });
+  const { page: p } = await drive.openGame(phone, server, problems);
+  await drive.waitScene(p, "lobby", 60000);
+  const size = await p.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, ratio: devicePixelRatio };
+  });
+  check("on a phone held sideways the canvas has its device pixels",
+    size.w === Math.round(size.cssW * size.ratio) && size.h === Math.round(size.cssH * size.ratio),
+    `${size.cssW}x${size.cssH} CSS pixels at ${size.ratio}: ${size.w}x${size.h}`);
+  await drive.touch(p, "machine1");
+  await drive.waitScene(p, "machine1");
+  await drive.waitFor(p, "SPIN on the phone", () => drive.pressable(p, "spinBtn"));
+  await shot(phone, p, "browser-phone.png");
+  await phone.close();
 
   // Browsers that lack what the game needs get a message instead of a game that cannot keep credits.
   for (const [lacks, hide, words] of [
