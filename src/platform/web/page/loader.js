@@ -23,8 +23,9 @@
     return;
   }
 
-  // Progress: the program and the data file, as their bytes arrive.
-  const parts = { wasm: [0, 0], data: [0, 0] };
+  // Progress: the program and the data file, as their bytes arrive. Their sizes are written in
+  // when the page is built (a compressing host sends no length that counts the bytes read).
+  const parts = { wasm: [0, Number("@VELMORA_WASM_BYTES@") || 0], data: [0, Number("@VELMORA_DATA_BYTES@") || 0] };
   function progress() {
     const loaded = parts.wasm[0] + parts.data[0];
     const total = parts.wasm[1] + parts.data[1];
@@ -46,7 +47,8 @@
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
       if (m) {
-        parts.data = [Number(m[1]), Number(m[2])];
+        parts.data[0] = Number(m[1]);
+        if (Number(m[2]) > 0) parts.data[1] = Number(m[2]);
         progress();
       }
     },
@@ -92,8 +94,7 @@
     return fetch(url).then((response) => {
       if (!response.ok) throw new Error(url + ": " + response.status);
       const length = Number(response.headers.get("Content-Length") || 0);
-      const encoded = response.headers.get("Content-Encoding");
-      part[1] = encoded ? 0 : length;
+      if (!response.headers.get("Content-Encoding") && length > 0) part[1] = length;
       if (!response.body || !response.body.getReader) return response.arrayBuffer();
       const reader = response.body.getReader();
       const chunks = [];
