@@ -62,15 +62,19 @@ async function openMachine(page, how = drive.press) {
   await drive.waitFor(page, "SPIN to take presses", () => drive.pressable(page, "spinBtn"));
 }
 
-const server = await drive.serve(pageDir);
-const browser = await drive.launch();
+let server, browser;
 let failed = false;
 try {
+  server = await drive.serve(pageDir);
+  browser = await drive.launch();
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
   const { page, log } = await drive.openGame(context, server, problems);
 
   await drive.waitScene(page, "lobby", 60000);
   check("the start-up scene ends in the lobby", true);
+  const bar = await page.evaluate(() => [document.getElementById("loading-fill").style.width,
+    document.getElementById("loading").style.display]);
+  check("the loading screen filled its bar and made way for the game", parseFloat(bar[0]) === 100 && bar[1] === "none", bar.join(", "));
   await page.waitForTimeout(500);
   await shot(context, page, "browser-lobby.png");
 
@@ -102,6 +106,22 @@ try {
   }, 10000).catch(() => {});
   check("the stored balance changed by the outcome", Number(stored.balance) === expected,
     `stored balance ${stored.balance}, level ${stored.levelNumber}`);
+
+  // IDBFS copies a file only when its time differs from the stored copy's: a write stamped with
+  // the same millisecond as the last copy must reach the browser's storage all the same.
+  const probe = "/velmora/sync-probe";
+  const probeStored = async (want) => drive.waitFor(page, "the probe stored", async () =>
+    String.fromCharCode(...((await drive.storedFiles(page))[probe] || [])) === want, 5000).then(() => true, () => false);
+  await page.evaluate((f) => { FS.writeFile(f, "first"); Module.velmoraSyncNow(); }, probe);
+  const firstStored = await probeStored("first");
+  await page.evaluate((f) => {
+    const t = FS.stat(f).mtime.getTime();
+    FS.writeFile(f, "second");
+    FS.utime(f, t, t);
+    Module.velmoraSyncNow();
+  }, probe);
+  check("a write in the same millisecond as the last copy is stored too", firstStored && (await probeStored("second")));
+  await page.evaluate((f) => { FS.unlink(f); Module.velmoraSyncNow(); }, probe);
 
   await page.reload();
   await drive.waitScene(page, "lobby", 60000);
@@ -168,8 +188,8 @@ try {
   failed = true;
   console.log("FAIL " + (e && e.stack ? e.stack : e));
 } finally {
-  await browser.close();
-  server.close();
+  if (browser) await browser.close();
+  if (server) server.close();
 }
 check("no console error, page error or request to another host", problems.length === 0, problems.join("; "));
 const passedCount = results.filter((r) => r).length;

@@ -21,7 +21,18 @@ EM_JS(void, velmoraMountStorage, (const char* dir), {
     tell("storage-failed", why);
     Module._velmora_storage_ready(0);
   };
-  const state = {running: false, again: false, failures: 0};
+  const state = {running: false, again: false, failures: 0, stamp: 0};
+  // IDBFS copies a file only when its time differs from the stored copy's, in milliseconds: two
+  // writes within one millisecond, one of them after a copy began, would leave the second behind.
+  // Each copy gives the files a time later than the last copy's.
+  const stampFiles = () => {
+    const t = Math.max(Date.now(), state.stamp + 1);
+    state.stamp = t;
+    for (const name of FS.readdir(path)) {
+      const file = path + "/" + name;
+      if (name !== "." && name !== ".." && FS.isFile(FS.stat(file).mode)) FS.utime(file, t, t);
+    }
+  };
   Module.velmoraSyncNow = function sync() {
     if (state.running) {
       state.again = true;
@@ -29,6 +40,7 @@ EM_JS(void, velmoraMountStorage, (const char* dir), {
     }
     state.running = true;
     state.again = false;
+    stampFiles();
     FS.syncfs(false, (error) => {
       state.running = false;
       if (error) {
