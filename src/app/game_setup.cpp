@@ -78,7 +78,9 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
     game.store = std::make_shared<MemoryStore>(relay);
   } else {
     game.dataDir = profile::prepareDataDir(options.dataDir);
-    auto disk = SqliteStore::open(game.dataDir / profile::kStoreFileName, relay);
+    SqliteStoreOptions storeOptions;
+    storeOptions.afterCommit = options.afterStoreCommit;
+    auto disk = SqliteStore::open(game.dataDir / profile::kStoreFileName, relay, storeOptions);
     // A read-only file in a writable directory opens for reading; playing on it would lose
     // every credit won.
     if (disk->readOnly()) {

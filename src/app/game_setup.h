@@ -24,6 +24,7 @@ struct GameOptions {
   std::string signinMode = "ok";   // ok | fail
   std::optional<std::int64_t> nowUtc;  // --now, as UTC seconds
   std::string scene;               // empty: the start-up scene
+  std::function<void()> afterStoreCommit;  // runs after each committed write of the disk store
 };
 
 struct Game {

@@ -10,7 +10,6 @@
 //               ends. The component's step sequences are stopped before it is freed.
 #pragma once
 
-#include <coroutine>
 #include <string>
 
 #include "platform/object.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/float_chars.h"
+
 namespace velmora {
 
 namespace {
@@ -46,7 +48,7 @@ std::string formatShortest(float value) {
   // same float; the general form would write 100000 as "1e+05".
   char buffer[128];
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+      floatToFixedChars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 

@@ -107,7 +107,15 @@ class Runtime {
   void queueKey(std::string key);
 
   // Application.
-  void quit() { quitRequested_ = true; }
+  // Ends the run; a back end whose process must not end (the browser's page) sets a handler
+  // that does what it does instead.
+  void quit() {
+    if (quitHandler_)
+      quitHandler_();
+    else
+      quitRequested_ = true;
+  }
+  void setQuitHandler(std::function<void()> fn) { quitHandler_ = std::move(fn); }
   bool quitRequested() const { return quitRequested_; }
   void openUrl(const std::string& url);
   void setUrlOpener(std::function<void(const std::string&)> fn) { urlOpener_ = std::move(fn); }
@@ -166,6 +174,7 @@ class Runtime {
   std::vector<bool> focusQueue_;
   bool quitRequested_ = false;
   std::function<void(const std::string&)> urlOpener_;
+  std::function<void()> quitHandler_;
   struct Pump {
     std::function<void(const Clocks&)> run;
     std::function<double(const Clocks&)> nextDue;  // empty: due every frame

@@ -13,7 +13,7 @@
 //   waits were due, ties in the order they began waiting.
 #pragma once
 
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -31,16 +31,16 @@ class Sequence {
     SequenceScheduler* scheduler = nullptr;
     SequenceHandle handle = 0;
     Sequence get_return_object() {
-      return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)};
+      return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)};
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     // An error escaping a sequence ends it and leaves the frame (the scheduler rethrows it).
     void unhandled_exception() { error = std::current_exception(); }
     std::exception_ptr error;
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : h_(h) {}

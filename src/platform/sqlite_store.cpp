@@ -481,6 +481,7 @@ bool SqliteStore::write(std::string_view key, const std::int32_t* intValue, cons
   sqlite3_clear_bindings(upsert_);
   if (rc != SQLITE_DONE) return failed(upsertError);
   if (step(commit_) != SQLITE_DONE) return failed(error());
+  if (options_.afterCommit) options_.afterCommit();
   traceSet("stored", what);
   return true;
 }

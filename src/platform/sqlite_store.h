@@ -51,6 +51,8 @@ struct SqliteStoreOptions {
   // When above 0, the database may grow to this many pages only: writes past it fail as on a
   // full disk (fault tests).
   std::int64_t maxPageCount = 0;
+  // Runs after each set's commit has returned (the browser copies the file to lasting storage).
+  std::function<void()> afterCommit = nullptr;
 };
 
 class SqliteStore final : public KeyValueStore {

@@ -154,6 +154,25 @@ TEST_F(LobbyTest, TheRateBoxStaysUntilExit) {
   EXPECT_TRUE(w.rt().quitRequested());
 }
 
+// The web page has no process to end: its quit handler loads the lobby afresh instead.
+TEST_F(LobbyTest, WithAQuitHandlerExitRunsItInsteadOfQuitting) {
+  int handled = 0;
+  w.rt().setQuitHandler([this, &handled] {
+    ++handled;
+    w.rt().loadScene("lobby");
+  });
+  w.back();
+  ASSERT_TRUE(w.find("ratePage").shownSelf());
+  w.tap("exitGame");
+  w.t.frame();
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(w.rt().quitRequested());
+  EXPECT_EQ(w.sceneName(), "lobby");
+  EXPECT_FALSE(w.find("ratePage").shownSelf()) << "a fresh lobby, the box closed";
+  w.back();
+  EXPECT_TRUE(w.find("ratePage").shownSelf()) << "and its back key works again";
+}
+
 TEST_F(LobbyTest, TheLeaderboardButtonAsksToSignInFirst) {
   w.tap("leaderboardBtn");
   w.t.run(0.6);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/float_chars.h"
+
 namespace velmora {
 
 namespace {
@@ -28,7 +30,7 @@ std::string rest(const std::vector<std::string>& w, std::size_t from) {
 
 double parseSeconds(const std::string& text, int line) {
   double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [ptr, ec] = doubleFromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) || value < 0 || value > 1e7)
     throw ScriptError(line, "wait needs a number of seconds from 0 to 10000000, not \"" + text + "\"");
   return value;
