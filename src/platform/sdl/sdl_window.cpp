@@ -183,12 +183,7 @@ class SdlWindow final : public Window {
     return true;
   }
 
-  bool pixelRect(const Object& object, PixelRect& out) const override { return drawer_->pixelRect(object, out); }
-
-  Object* buttonAt(Runtime& runtime, Vec2 pixel) override {
-    Scene* scene = runtime.scene();
-    return scene ? drawer_->buttonAt(scene->root(), pixel) : nullptr;
-  }
+  const ScreenGeometry& geometry() const override { return drawer_->geometry(); }
 
   std::string rendererName() const override { return rendererName_; }
 
@@ -274,7 +269,7 @@ class SdlWindow final : public Window {
     Scene* scene = runtime.scene();
     if (!scene) return;
     const Object* shownPressed = nullptr;
-    if (ObjectPtr b = pressed_.lock(); b && held_ && drawer_->buttonAt(scene->root(), pointer_) == b.get())
+    if (ObjectPtr b = pressed_.lock(); b && held_ && geometry().buttonAt(scene->root(), pointer_) == b.get())
       shownPressed = b.get();
     drawer_->draw(scene->root(), shownPressed);
   }
