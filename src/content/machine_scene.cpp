@@ -122,9 +122,6 @@ void openPaytable(cabinet& cab) {
   if (!cab.paytablePage.expired()) return;
   Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
   cab.paytablePage = copy.weak_from_this();
-  // Space and the arrows must not spin or change the bet unseen behind the screen.
-  if (auto* screen = copy.getComponent<paytableScreen>())
-    if (Object* buttons = cab.object().findChild("buttons")) screen->covered.push_back(buttons->weak_from_this());
 }
 
 void buildMachineScene(Scene& scene, int machine) {

@@ -11,6 +11,7 @@
 #include "shell/leaderboard_manager.h"
 #include "content/widgets.h"
 #include "machines/rule_sets.h"
+#include "platform/modal_screen.h"
 #include "shell/lobby.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
@@ -195,6 +196,8 @@ void buildLobbyScene(Scene& scene) {
   text(rate, "question", "ENJOYING VELMORA?", {0, 110, 0}, 36, 580);
   text(rate, "prompt", "Rate us, or leave the game", {0, 50, 0}, 26, 580);
   auto& box = rate.addComponent<rateBox>();
+  // No main button: neither rating nor leaving is what a stray Enter should do.
+  rate.addComponent<modalScreen>();
   rateBox* rp = &box;
   bind(button(rate, "rateGame", "buttonRate", {-140, -90, 0}, {220, 80}, "RATE"), [rp] { rp->rateGame(); });
   bind(button(rate, "exitGame", "buttonExit", {140, -90, 0}, {220, 80}, "EXIT"), [rp] { rp->exitGame(); });

@@ -83,21 +83,11 @@ void cabinet::start() {
 }
 
 void cabinet::update() {
-  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
-  // request has been answered. While the reels turn it is held until the count has started, so a
-  // spin's outcome is always scored (and its win stored) before the scene ends.
-  bool back = runtime().backKeyDown() || (backHeld_ && !reelsTurning_);
-  if (back) {
-    if (reelsTurning_) {
-      backHeld_ = true;
-    } else {
-      backHeld_ = false;
-      bool menuOpen = !menuPage.expired() || !paytablePage.expired();
-      if (!menuOpen && adManagerRef && adManagerRef->bannerDealt) {
-        adManagerRef->destroyBanner();
-        runtime().loadScene("lobby");
-      }
-    }
+  // A back key held while the reels turned leaves once the count has started, unless a popup
+  // was opened meanwhile: then the player has stayed.
+  if (backHeld_ && !reelsTurning_) {
+    backHeld_ = false;
+    if (!popupOpen()) leaveForLobby();
   }
 
   // The wheel's interstitial is owed once its prize popup has been shown and closed again;
@@ -111,17 +101,60 @@ void cabinet::update() {
       if (!countPending_ && !reelsTurning_) enableBtn();
     }
   }
-  handleKeys();
 }
 
-void cabinet::handleKeys() {
-  auto& rt = runtime();
+bool cabinet::popupOpen() const { return !menuPage.expired() || !paytablePage.expired(); }
+
+void cabinet::leaveForLobby() {
+  adManagerRef->destroyBanner();
+  runtime().loadScene("lobby");
+}
+
+void cabinet::backKey() {
+  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
+  // request has been answered. The verdict is this frame's: a press the rules ignore stays
+  // ignored. One that leaves while the reels turn is held until the count has started, so that a
+  // spin's outcome is always scored (and its win stored) before the scene ends.
+  if (popupOpen() || !adManagerRef || !adManagerRef->bannerDealt) return;
+  if (reelsTurning_)
+    backHeld_ = true;
+  else
+    leaveForLobby();
+}
+
+bool cabinet::onKey(const KeyEvent& key) {
   auto usable = [](Object* b) { return b && b->shownInHierarchy() && b->button().interactable; };
-  if (rt.keyDown("space") && usable(spinBtn)) spinButtonPressed();
-  if (rt.keyDown("space-up") && usable(spinBtn)) spinButtonReleased();
-  if ((rt.keyDown("right") || rt.keyDown("up")) && usable(betOneBtn)) betOne();
-  if ((rt.keyDown("left") || rt.keyDown("down")) && usable(betOneBtn)) stepBetDown();
-  if (rt.keyDown("m") && usable(betMaxBtn)) betMax();
+  switch (key.key) {
+    case Key::Back:
+      if (key.down) backKey();
+      return true;
+    case Key::Space:
+    case Key::Enter:
+      if (key.down) {
+        if (autoSpin && spinStopButton) {
+          runtime().press(*spinStopButton);
+        } else if (usable(spinBtn)) {
+          spinKeyHeld_ = true;
+          spinButtonPressed();
+        }
+      } else if (spinKeyHeld_) {
+        spinKeyHeld_ = false;
+        if (usable(spinBtn)) spinButtonReleased();
+      }
+      return true;
+    case Key::Right:
+    case Key::Up:
+      if (key.down && usable(betOneBtn)) betOne();
+      return true;
+    case Key::Left:
+    case Key::Down:
+      if (key.down && usable(betOneBtn)) stepBetDown();
+      return true;
+    case Key::M:
+      if (key.down && usable(betMaxBtn)) betMax();
+      return true;
+  }
+  return false;
 }
 
 void cabinet::betOne() {

@@ -67,6 +67,9 @@ class cabinet : public Component {
 
   void start() override;
   void update() override;
+  // Keys, when no popup over the cabinet took them: the back key, Space or Enter on SPIN (STOP
+  // AUTO during auto spin), the arrows on the bet, M on MAX BET.
+  bool onKey(const KeyEvent& key) override;
 
   // Bets and buttons.
   void betOne();
@@ -112,12 +115,15 @@ class cabinet : public Component {
   void stepBetDown();
   std::int32_t balance();
   void setCredit(std::int64_t value);
-  void handleKeys();
+  void backKey();
+  bool popupOpen() const;
+  void leaveForLobby();
 
   int machine_;
   const RuleSet* rules_;
   bool reelsTurning_ = false;
   bool backHeld_ = false;
+  bool spinKeyHeld_ = false;  // Space or Enter went down on SPIN: its release lets go of it
   // The exact win of the count under way, which its last step stores.
   bool countPending_ = false;
   std::int32_t pendingWin_ = 0;

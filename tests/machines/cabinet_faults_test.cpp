@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game_fixture.h"
+#include "platform/headless/script_runner.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +41,38 @@ TEST(CabinetFaults, BackKeyDuringTheSpinIsHeldUntilTheCountHasStarted) {
   g.t.runUntil([&] { return g.t.scene().name() == "lobby"; });
   EXPECT_GE(g.t.rt().gameTime() - t0, 1.3);
   EXPECT_EQ(g.balance(), 1000 - 3 + 12);
+}
+
+TEST(CabinetFaults, AHeldBackKeyKeepsTheVerdictOfTheFrameItWentDownIn) {
+  struct Case {
+    const char* what;
+    AdAnswerMode ads;
+    const char* script;
+    const char* endsIn;
+  } cases[] = {
+      {"the press that closes the settings popup during a spin", AdAnswerMode::Fill,
+       "wait 0.6\ntap spinBtn\ntap openMenu\nwait 0.3\nback\nwait 4\n", "machine2"},
+      {"a press while the banner is unanswered", AdAnswerMode::Manual,
+       "tap spinBtn\nwait 0.3\nback\nad banner loaded\nwait 4\n", "machine2"},
+      // Settled: a popup opened after the press and still open when the count starts keeps the
+      // player at the machine, as a press made then would.
+      {"a press that would leave, then the settings opened before the count", AdAnswerMode::Fill,
+       "wait 0.6\ntap spinBtn\nwait 0.3\nback\ntap openMenu\nwait 4\n", "machine2"},
+      {"a press that would leave, with the popup closed again before the count", AdAnswerMode::Fill,
+       "wait 0.6\ntap spinBtn\nwait 0.3\nback\ntap openMenu\ntap removeMenu\nwait 4\n", "lobby"},
+      {"a press that would leave", AdAnswerMode::Fill, "wait 0.6\ntap spinBtn\nwait 0.3\nback\nwait 4\n",
+       "lobby"},
+  };
+  for (const Case& c : cases) {
+    GameFixture g({0, 0, 3, 5, 9}, 1, c.ads);
+    g.open("machine2", 1000);
+    ScriptRunner runner(g.t.rt(), g.t.frameSeconds, g.t.clock.get());
+    ScriptHooks hooks;
+    hooks.service = [&g](const std::string& words) { return g.ads->handleScriptCommand(words); };
+    runner.run(parseScript(c.script), hooks);
+    EXPECT_EQ(g.t.scene().name(), c.endsIn) << c.what;
+    EXPECT_EQ(g.balance(), 1000 - 3) << c.what << ": the spin was scored and counted either way";
+  }
 }
 
 TEST(CabinetFaults, WheelKeepsTheButtonsOffUntilItsPopupHasClosed) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/runtime.h"
 #include "platform/sdl/mixer_audio.h"
@@ -19,16 +20,18 @@ std::string noDisplay(const std::string& why) {
   return "no display available (SDL: " + why + "); run headless with: velmora --headless --script FILE";
 }
 
-// Keys the cabinet maps for keyboard play; their releases arrive as "<name>-up".
-const char* playKey(SDL_Keycode k) {
+// Keys the game plays with; they reach the runtime as key events, down and up.
+std::optional<Key> playKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_SPACE: return "space";
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_m: return "m";
-    default: return nullptr;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_m: return Key::M;
+    default: return std::nullopt;
   }
 }
 
@@ -101,12 +104,12 @@ class SdlWindow final : public Window {
             toggleFullscreen();
           } else if (isBackKey(e.key.keysym)) {
             runtime.queueBackKey();
-          } else if (const char* k = playKey(e.key.keysym.sym)) {
-            runtime.queueKey(k);
+          } else if (auto k = playKey(e.key.keysym.sym)) {
+            runtime.queueKey(KeyEvent{*k, true});
           }
           break;
         case SDL_KEYUP:
-          if (const char* k = playKey(e.key.keysym.sym)) runtime.queueKey(std::string(k) + "-up");
+          if (auto k = playKey(e.key.keysym.sym)) runtime.queueKey(KeyEvent{*k, false});
           break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET: drawer_->dropTextures(); break;
