@@ -3,6 +3,7 @@
 
 #include "content/paytable_screen.h"
 #include "content/progression_content.h"
+#include "content/service_screens.h"
 #include "content/shell_content.h"
 #include "content/widgets.h"
 #include "machines/cabinet.h"
@@ -270,6 +271,8 @@ void buildMachineScene(Scene& scene, int machine) {
     if (panel) catchPresses(*panel);
   ui.menu = catchingPresses(menuPrefab());
   ui.multiGame = catchingPresses(multiGamePrefab());
+
+  buildServiceScreens(scene);
 }
 
 }  // namespace velmora

@@ -152,14 +152,16 @@ TEST_F(LevelTest, TwoOpenPopupsEachPayTheirOwnLevelAndCloseOnlyThemselves) {
   EXPECT_EQ(popupText(open[0], "scoreText"), "200");
   EXPECT_EQ(popupText(open[1], "scoreText"), "300");
 
+  // The newer popup lies on top, over the older one's button: a player collects it first.
   w.tap(popupButton(open[0]));
+  EXPECT_EQ(w.t.logTexts().back(), "tap levelUpPop/collectWin: taken by levelUpPop/collectWin");
   w.frame();
   ASSERT_EQ(w.popups().size(), 1u);
-  EXPECT_EQ(w.popups()[0], open[1]);
+  EXPECT_EQ(w.popups()[0], open[0]);
   w.run(1.2);
-  EXPECT_EQ(w.balance(), 1200);
+  EXPECT_EQ(w.balance(), 1300);
 
-  w.tap(popupButton(open[1]));
+  w.tap(popupButton(open[0]));
   w.run(1.2);
   EXPECT_EQ(w.balance(), 1500);
   EXPECT_TRUE(w.popups().empty());
