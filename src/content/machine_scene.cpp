@@ -221,6 +221,12 @@ void buildMachineScene(Scene& scene, int machine) {
   c->uiMgr = &ui;
   c->anim = highlightPictures(rules);
   c->coinAnim = &coins;
+  // Over the reels, where a player looks when SPIN does nothing.
+  Object& broke = image(cab, "outOfCredits", "panel", {0, kBayY, 0}, {640, 170});
+  text(broke, "title", "OUT OF CREDITS", {0, 34, 0}, 44, 600).text().color = {1, 0.84f, 0.3f, 1};
+  c->outOfCreditsWhen = &text(broke, "when", "", {0, -30, 0}, 24, 600);
+  broke.setShown(false);
+  c->outOfCredits = &broke;
 
   betOneBtn.button().onClick.push_back([c] { c->betOne(); });
   betMaxBtn.button().onClick.push_back([c] { c->betMax(); });

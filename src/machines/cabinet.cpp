@@ -13,6 +13,7 @@
 #include "platform/scene.h"
 #include "profile/credit_count.h"
 #include "profile/profile.h"
+#include "progression/bonus_time.h"
 #include "progression/level_info.h"
 #include "progression/multi_game.h"
 #include "shell/ad_manager.h"
@@ -70,6 +71,7 @@ void cabinet::start() {
   soundManagerRef = ui.soundManager ? ui.soundManager->getComponent<soundManager>() : nullptr;
 
   setCredit(balance());
+  showOutOfCredits(balance() < betVal.front());
   for (Object* light : jackpotLight) darken(light);
   darken(fastSpinLight);
   for (Object* h : animSymbol)
@@ -101,6 +103,24 @@ void cabinet::update() {
       if (!countPending_ && !reelsTurning_) enableBtn();
     }
   }
+}
+
+void cabinet::showOutOfCredits(bool shown) {
+  if (!outOfCredits) return;
+  outOfCredits->setShown(shown);
+  if (!shown || !outOfCreditsWhen) return;
+  WallClock& clock = runtime().wallClock();
+  auto next = nextBonusAt(parseBonusTimeText(runtime().store().getText(profile::kBonusOldTime, "")), clock.now());
+  if (!next) {
+    outOfCreditsWhen->setText("The hourly bonus is ready in the lobby");
+    return;
+  }
+  // The minute it is ready by, in local time: rounded up, never early.
+  const std::int64_t at = next->seconds + (next->nanos > 0 ? 1 : 0) + clock.offsetAt(next->seconds);
+  const std::int64_t minuteOfDay = ((at + 59) / 60 % 1440 + 1440) % 1440;
+  const std::string hh = std::to_string(minuteOfDay / 60), mm = std::to_string(minuteOfDay % 60);
+  outOfCreditsWhen->setText("The next hourly bonus is ready in the lobby at " + std::string(hh.size() < 2 ? "0" : "") +
+                            hh + ":" + (mm.size() < 2 ? "0" : "") + mm);
 }
 
 bool cabinet::popupOpen() const { return !menuPage.expired() || !paytablePage.expired(); }
@@ -167,14 +187,12 @@ void cabinet::betOne() {
 }
 
 void cabinet::stepBetDown() {
-  // Keyboard only: one step down, wrapping to the highest affordable bet.
-  if (betId > 0) {
-    --betId;
-    betAmount = betVal[betId];
-    if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
-  } else {
-    betMax();
-  }
+  // Keyboard only: one step down. The smallest bet stays: a wrap to the largest affordable bet
+  // would stake most of the balance on one slip.
+  if (betId <= 0) return;
+  --betId;
+  betAmount = betVal[betId];
+  if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
 }
 
 void cabinet::betMax() {
@@ -246,6 +264,7 @@ void cabinet::spinReel() {
       stopAutoSpin();
     }
     enableBtn();
+    showOutOfCredits(true);
     return;
   }
   if (!runtime().store().setInt(kBalance, bal - betAmount)) {
@@ -257,6 +276,7 @@ void cabinet::spinReel() {
     return;
   }
   reelsTurning_ = true;
+  showOutOfCredits(false);
   reelSpeed = 2300;
   setCredit(std::int64_t{bal} - betAmount);
   if (levelInfoRef)

@@ -28,6 +28,10 @@ class cabinet : public Component {
   std::vector<std::string> anim;  // symbol pictures of the win presentation, by index
   uiManager* uiMgr = nullptr;
   Object* coinAnim = nullptr;
+  // The notice that the balance covers no bet, and its text of when the lobby's hourly bonus
+  // can be collected; shown from the scene's start or a refused spin until a spin is played.
+  Object* outOfCredits = nullptr;
+  Object* outOfCreditsWhen = nullptr;
 
   // Taken over from uiMgr at start-up.
   Object* betText = nullptr;
@@ -116,6 +120,7 @@ class cabinet : public Component {
   std::int32_t balance();
   void setCredit(std::int64_t value);
   void backKey();
+  void showOutOfCredits(bool shown);
   bool popupOpen() const;
   void leaveForLobby();
 

@@ -3,7 +3,10 @@
 
 #include <limits>
 
+#include <functional>
+
 #include "game_fixture.h"
+#include "progression/bonus_time.h"
 #include "platform/headless/script_runner.h"
 
 namespace velmora {
@@ -73,6 +76,39 @@ TEST(CabinetFaults, AHeldBackKeyKeepsTheVerdictOfTheFrameItWentDownIn) {
     EXPECT_EQ(g.t.scene().name(), c.endsIn) << c.what;
     EXPECT_EQ(g.balance(), 1000 - 3) << c.what << ": the spin was scored and counted either way";
   }
+}
+
+TEST(CabinetFaults, ABalanceBelowTheSmallestBetSaysSoAtTheMachineWithTheNextBonus) {
+  struct Case {
+    const char* what;
+    std::function<void(GameFixture&)> bonus;
+    const char* when;
+  } cases[] = {
+      {"never collected", [](GameFixture&) {}, "The hourly bonus is ready in the lobby"},
+      {"collected 20 min 30 s ago, at 23:39:30",
+       [](GameFixture& g) {
+         LocalTime at = g.t.clock->now();
+         at.utcSeconds -= 20 * 60 + 30;
+         g.t.store->setText(profile::kBonusOldTime, encodeBonusTimeText(at));
+       },
+       "The next hourly bonus is ready in the lobby at 00:40"},
+  };
+  for (const Case& c : cases) {
+    GameFixture g;
+    g.t.clock->set(1767225600);  // 2026-01-01 00:00:00Z
+    c.bonus(g);
+    g.open("machine2", 2);
+    Object& notice = g.find("outOfCredits");
+    EXPECT_TRUE(notice.shownInHierarchy()) << c.what;
+    EXPECT_EQ(g.find("machine/outOfCredits/when").text().value, c.when) << c.what;
+    g.tap("spinBtn");
+    g.t.run(2);
+    EXPECT_EQ(g.balance(), 2) << "no credit is given, none taken";
+    EXPECT_TRUE(notice.shownInHierarchy());
+  }
+  GameFixture g;
+  g.open("machine2", 3);
+  EXPECT_FALSE(g.find("outOfCredits").shownInHierarchy()) << "3 covers the smallest bet";
 }
 
 TEST(CabinetFaults, WheelKeepsTheButtonsOffUntilItsPopupHasClosed) {

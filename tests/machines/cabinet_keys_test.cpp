@@ -33,6 +33,26 @@ struct Covering {
   std::function<void(GameFixture&)> open;
 };
 
+TEST(CabinetKeys, TheArrowsStepTheBetAndStopAtTheSmallest) {
+  struct Case {
+    std::vector<const char*> keys;
+    std::int32_t bet;
+  } cases[] = {
+      {{"left"}, 3},  // the smallest stays the smallest (it once wrapped to 91 % of this balance)
+      {{"down", "down"}, 3},
+      {{"right", "up"}, 50},
+      {{"right", "right", "left"}, 10},
+      {{"m"}, 50000},
+      {{"m", "left"}, 25000},
+  };
+  for (const Case& c : cases) {
+    GameFixture g;
+    g.open("machine2", 55000);
+    for (const char* k : c.keys) key(g, k);
+    EXPECT_EQ(g.cab().betAmount, c.bet) << c.keys.front() << " x" << c.keys.size();
+  }
+}
+
 TEST(CabinetKeys, NoKeyReachesTheCabinetBehindAPopup) {
   const Covering cases[] = {
       {"settings", [](GameFixture& g) { g.tap("openMenu"); }},
