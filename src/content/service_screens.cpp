@@ -78,7 +78,7 @@ void buildLeaderboard(Object& holder, leaderboardScreen& board) {
   p.image().color = {0, 0, 0, 0.75f};
   Object& panel = image(p, "panel", "menuPanel", {0, 0, 0}, {760, 660});
   text(panel, "title", "LEADERBOARD", {0, 280, 0}, 44, 700).text().color = kGold;
-  constexpr float kRankX = -250, kScoreX = 0, kDateX = 230, kFirstY = 200, kStep = 44;
+  constexpr float kRankX = -220, kScoreX = 10, kDateX = 230, kFirstY = 200, kStep = 44;
   for (auto [name, value, x] : {std::tuple{"rankHeading", "RANK", kRankX}, std::tuple{"scoreHeading", "SCORE", kScoreX},
                                 std::tuple{"dateHeading", "DATE", kDateX}})
     text(panel, name, value, {x, kFirstY + 10 + kStep * 0.6f, 0}, 20, 200).text().color = kPale;
@@ -90,7 +90,7 @@ void buildLeaderboard(Object& holder, leaderboardScreen& board) {
     r.rank = &text(row, "rank", "", {kRankX, 0, 0}, 26, 80);
     r.score = &text(row, "score", "", {kScoreX, 0, 0}, 28, 300);
     r.date = &text(row, "date", "", {kDateX, 0, 0}, 22, 180);
-    r.mark = &text(row, "yourBest", "YOUR BEST", {kRankX - 80, 0, 0}, 14, 90);
+    r.mark = &text(row, "yourBest", "YOUR BEST", {kRankX - 85, 0, 0}, 14, 90);
     r.mark->text().color = kGold;
     row.setShown(false);
     board.rows.push_back(r);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/runtime.h"
+#include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/window.h"
@@ -49,11 +50,13 @@ class SdlWindow final : public Window {
       rendererName_ = info.name ? info.name : "unknown";
       vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
+    frameLimit_ = std::make_unique<GpuFrameLimit>(rendererName_);
     lastCall_ = frameStart_ = SDL_GetPerformanceCounter();
     updateLayout();
   }
 
   ~SdlWindow() override {
+    frameLimit_.reset();
     drawer_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -126,6 +129,7 @@ class SdlWindow final : public Window {
     if (!visible_) return;
     drawFrame(runtime);
     SDL_RenderPresent(renderer_);
+    frameLimit_->afterPresent();
     drawer_->endFrame();
   }
 
@@ -280,6 +284,7 @@ class SdlWindow final : public Window {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::unique_ptr<SceneDrawer> drawer_;
+  std::unique_ptr<GpuFrameLimit> frameLimit_;
   std::shared_ptr<MixerAudio> audio_;
   std::string rendererName_ = "unknown";
   bool vsync_ = false;
