@@ -25,8 +25,10 @@ bool houseAdScreen::showing() const {
   return (interstitial && interstitial->shownSelf()) || (video && video->shownSelf());
 }
 
+void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
+
 void houseAdScreen::update() {
-  AdNetwork* net = runtime().service<AdNetwork>();
+  AdNetwork* net = net_;
   const AdNetwork::Screen s = net ? net->screen() : AdNetwork::Screen{};
   // One page at a time: a video asked for over an interstitial shows once that has closed.
   const bool inter = s.interstitial, vid = s.video && !s.interstitial;
@@ -53,7 +55,7 @@ bool houseAdScreen::onKey(const KeyEvent& key) {
 }
 
 void houseAdScreen::closeAd() {
-  AdNetwork* net = runtime().service<AdNetwork>();
+  AdNetwork* net = net_;
   if (!net) return;
   const AdNetwork::Screen s = net->screen();
   if (s.interstitial)

@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class AdNetwork;
+
 class houseAdScreen : public Component {
  public:
   Object* interstitial = nullptr;  // full-screen page: the game's own machines and hourly bonus
@@ -18,6 +20,7 @@ class houseAdScreen : public Component {
   Object* videoBar = nullptr;  // its horizontal scale is the part played
   Object* videoCountdown = nullptr;
 
+  void start() override;
   void update() override;
   bool onKey(const KeyEvent& key) override;
   // The X of either page.
@@ -25,6 +28,7 @@ class houseAdScreen : public Component {
 
  private:
   bool showing() const;
+  AdNetwork* net_ = nullptr;  // the runtime's, which outlives every scene
 };
 
 }  // namespace velmora

@@ -27,16 +27,17 @@ std::string day(std::int64_t utcSeconds) {
 }
 }  // namespace
 
+void leaderboardScreen::start() { services_ = runtime().service<GameServices>(); }
+
 void leaderboardScreen::update() {
-  GameServices* services = runtime().service<GameServices>();
-  const bool open = services && services->leaderboardScreenShown();
+  const bool open = services_ && services_->leaderboardScreenShown();
   if (open && !open_) fill();
   open_ = open;
   show(page, open);
 }
 
 void leaderboardScreen::fill() {
-  GameServices* services = runtime().service<GameServices>();
+  GameServices* services = services_;
   const std::vector<LeaderboardEntry> entries = services->screenEntries(kRows);
   bool marked = false;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -63,7 +64,7 @@ bool leaderboardScreen::onKey(const KeyEvent& key) {
 }
 
 void leaderboardScreen::closeLeaderboard() {
-  if (GameServices* services = runtime().service<GameServices>()) services->closeLeaderboardUI();
+  if (services_) services_->closeLeaderboardUI();
 }
 
 }  // namespace velmora

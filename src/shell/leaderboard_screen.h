@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class GameServices;
+
 class leaderboardScreen : public Component {
  public:
   static constexpr int kRows = 10;
@@ -28,12 +30,14 @@ class leaderboardScreen : public Component {
   std::vector<Row> rows;
   Object* empty = nullptr;  // "No scores yet"
 
+  void start() override;
   void update() override;
   bool onKey(const KeyEvent& key) override;
   void closeLeaderboard();
 
  private:
   void fill();
+  GameServices* services_ = nullptr;  // the runtime's, which outlives every scene
   bool open_ = false;
 };
 
