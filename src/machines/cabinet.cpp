@@ -2,6 +2,7 @@
 #include "machines/cabinet.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "machines/nudge.h"
@@ -117,10 +118,10 @@ void cabinet::showOutOfCredits(bool shown) {
   }
   // The minute it is ready by, in local time: rounded up, never early.
   const std::int64_t at = next->seconds + (next->nanos > 0 ? 1 : 0) + clock.offsetAt(next->seconds);
-  const std::int64_t minuteOfDay = ((at + 59) / 60 % 1440 + 1440) % 1440;
-  const std::string hh = std::to_string(minuteOfDay / 60), mm = std::to_string(minuteOfDay % 60);
-  outOfCreditsWhen->setText("The next hourly bonus is ready in the lobby at " + std::string(hh.size() < 2 ? "0" : "") +
-                            hh + ":" + (mm.size() < 2 ? "0" : "") + mm);
+  const long long minuteOfDay = ((at + 59) / 60 % 1440 + 1440) % 1440;
+  char when[8];
+  std::snprintf(when, sizeof when, "%02lld:%02lld", minuteOfDay / 60, minuteOfDay % 60);
+  outOfCreditsWhen->setText(std::string("The next hourly bonus is ready in the lobby at ") + when);
 }
 
 bool cabinet::popupOpen() const { return !menuPage.expired() || !paytablePage.expired(); }
