@@ -7,43 +7,19 @@
 
 #ifdef VELMORA_HAVE_SDL
 
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 
-#include "app/game_setup.h"
-#include "platform/window.h"
+#include "bench_window.h"
 
 namespace velmora {
 namespace {
 
-double peakMemoryKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss);  // kilobytes on Linux
-}
-
 void MachineFrame(benchmark::State& state, bool software) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  WindowOptions options;
-  options.softwareRenderer = software;
-  std::string error;
-  auto window = createWindow(options, error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  if (!software && window->rendererName() == "software") {
-    state.SkipWithError("no accelerated renderer with this video driver");
-    return;
-  }
-  GameOptions go;
-  go.headless = true;
-  go.memoryStore = true;
-  go.seed = 1;
-  Game game = makeGame(go, window->audio());
+  auto window = bench::openOffscreenWindow(state, software);
+  if (!window) return;
+  Game game = bench::windowGame(*window);
   startGame(game, "machine1");
   Runtime& rt = *game.runtime;
   auto keepSpinning = [&rt] {
@@ -73,7 +49,7 @@ void MachineFrame(benchmark::State& state, bool software) {
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["update_us"] = updateUs / n;
   state.counters["draw_us"] = drawUs / n;
-  state.counters["peak_rss_kB"] = peakMemoryKb();
+  state.counters["peak_rss_kB"] = bench::peakMemoryKb();
   state.SetLabel(window->rendererName());
 }
 

@@ -51,6 +51,7 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
     return runWindowLoop(rt, *window);
   }
   ScriptHooks hooks;
+  hooks.geometry = &window->geometry();
   hooks.afterFrame = [&] {
     window->pumpEvents(rt);
     window->render(rt);

@@ -3,6 +3,7 @@
 
 #include "content/paytable_screen.h"
 #include "content/progression_content.h"
+#include "content/service_screens.h"
 #include "content/shell_content.h"
 #include "content/widgets.h"
 #include "machines/cabinet.h"
@@ -122,9 +123,6 @@ void openPaytable(cabinet& cab) {
   if (!cab.paytablePage.expired()) return;
   Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
   cab.paytablePage = copy.weak_from_this();
-  // Space and the arrows must not spin or change the bet unseen behind the screen.
-  if (auto* screen = copy.getComponent<paytableScreen>())
-    if (Object* buttons = cab.object().findChild("buttons")) screen->covered.push_back(buttons->weak_from_this());
 }
 
 void buildMachineScene(Scene& scene, int machine) {
@@ -223,6 +221,12 @@ void buildMachineScene(Scene& scene, int machine) {
   c->uiMgr = &ui;
   c->anim = highlightPictures(rules);
   c->coinAnim = &coins;
+  // Over the reels, where a player looks when SPIN does nothing.
+  Object& broke = image(cab, "outOfCredits", "panel", {0, kBayY, 0}, {640, 170});
+  text(broke, "title", "OUT OF CREDITS", {0, 34, 0}, 44, 600).text().color = {1, 0.84f, 0.3f, 1};
+  c->outOfCreditsWhen = &text(broke, "when", "", {0, -30, 0}, 24, 600);
+  broke.setShown(false);
+  c->outOfCredits = &broke;
 
   betOneBtn.button().onClick.push_back([c] { c->betOne(); });
   betMaxBtn.button().onClick.push_back([c] { c->betMax(); });
@@ -273,6 +277,8 @@ void buildMachineScene(Scene& scene, int machine) {
     if (panel) catchPresses(*panel);
   ui.menu = catchingPresses(menuPrefab());
   ui.multiGame = catchingPresses(multiGamePrefab());
+
+  buildServiceScreens(scene);
 }
 
 }  // namespace velmora

@@ -263,19 +263,16 @@ Layout layout(const RuleSet& rules, int linesPerColumn) {
 
 // ---- the controller -------------------------------------------------------------------------
 
-paytableScreen::~paytableScreen() {
-  for (const ObjectRef& ref : covered)
-    if (ObjectPtr o = ref.lock()) o->setShown(true);
-}
+void paytableScreen::start() { showPage(); }
 
-void paytableScreen::start() {
-  for (const ObjectRef& ref : covered)
-    if (ObjectPtr o = ref.lock()) o->setShown(false);
-  showPage();
-}
-
-void paytableScreen::update() {
-  if (runtime().backKeyDown()) object().destroy();
+bool paytableScreen::onKey(const KeyEvent& key) {
+  if (!key.down) return key.key != Key::Back;
+  switch (key.key) {
+    case Key::Back: object().destroy(); return false;
+    case Key::Left: previousPaytablePage(); return true;
+    case Key::Right: nextPaytablePage(); return true;
+    default: return true;
+  }
 }
 
 void paytableScreen::nextPaytablePage() {

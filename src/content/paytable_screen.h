@@ -94,14 +94,11 @@ class paytableScreen : public Component {
   std::vector<Object*> pages;
   Object* pageText = nullptr;
   int page = 0;
-  // Controls under the screen that it takes out of play while it is open (the keys reach them
-  // only while they are shown), and gives back when it goes.
-  std::vector<ObjectRef> covered;
 
-  ~paytableScreen() override;
   void start() override;
-  // Like the settings popup: the cabinet, earlier in the frame, sees it still open and stays.
-  void update() override;
+  // Modal: Left and Right turn the pages, every other key stops here but the back key, which
+  // closes it and goes on, like the settings popup's: the cabinet sees it still open and stays.
+  bool onKey(const KeyEvent& key) override;
   void nextPaytablePage();
   void previousPaytablePage();
   void closePaytable();

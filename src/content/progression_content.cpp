@@ -13,6 +13,7 @@
 #include "progression/level_lock.h"
 #include "progression/level_up_pop.h"
 #include "content/widgets.h"
+#include "platform/modal_screen.h"
 #include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 #include "progression/spin_wheel_manager.h"
@@ -33,6 +34,7 @@ Prefab levelUpPopPrefab() {
     Object& scoreText = text(*root, "scoreText", "", {0, -60, 0}, 44);
     Object& collect = button(*root, "collectWin", "button_collect", {0, -145, 0}, {240, 80}, "COLLECT");
     auto& pop = root->addComponent<levelUpPop>();
+    root->addComponent<modalScreen>().mainButtons = {&collect};
     pop.thanksBtn = &collect;
     pop.levelText = &levelText;
     pop.scoreText = &scoreText;
@@ -123,6 +125,8 @@ WheelParts buildSpinWheel(Scene& /*scene*/, Object& parent, uiManager& ui) {
   wheelComp.spinSoundEnd = &spinSoundEnd;
   wheelComp.myScript = &manager;
 
+  game.addComponent<modalScreen>().mainButtons = {&spinBtn};
+  pop.addComponent<modalScreen>().mainButtons = {&collect};
   spinBtn.button().onClick.push_back([w = &wheelComp] { w->spinTheWheel(); });
   // Collecting also hides the popup: the cabinet resumes once it is hidden.
   collect.button().onClick.push_back([m = &manager, p = &pop] {
@@ -144,9 +148,11 @@ Prefab multiGamePrefab() {
     Object& boxes = image(*root, "miniGamePop", "miniGamePanel", {0, 0, 0}, {720, 420});
     text(boxes, "title", "PICK A BOX", {0, 140, 0}, 46, 600);
     text(boxes, "hint", "Your next win is multiplied", {0, 90, 0}, 24, 600);
+    Object* middleBox = nullptr;
     for (int i = 0; i < 3; ++i) {
       Object& box = button(boxes, "openBox", "box", {(static_cast<float>(i) - 1) * 200, -40, 0}, {160, 160}, "");
       box.button().onClick.push_back([g = &game] { g->openBox(); });
+      if (i == 1) middleBox = &box;
     }
 
     Object& result = image(*root, "miniGameWinPop", "miniGamePanel", {0, 0, 0}, {560, 380});
@@ -154,6 +160,8 @@ Prefab multiGamePrefab() {
     Object& multiplier = text(result, "miniMultiplier", "", {0, 20, 0}, 80, 300);
     Object& close = button(result, "closeMiniGame", "button_collect", {0, -120, 0}, {220, 76}, "OK");
     close.button().onClick.push_back([g = &game] { g->closeMiniGame(); });
+    // Every box draws alike: the keys open the middle one, then press OK.
+    root->addComponent<modalScreen>().mainButtons = {&close, middleBox};
 
     game.miniGamePop = &boxes;
     game.miniGameWinPop = &result;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "content/progression_content.h"
+#include "content/service_screens.h"
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
 #include "content/widgets.h"
 #include "machines/rule_sets.h"
+#include "platform/modal_screen.h"
 #include "shell/lobby.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
@@ -191,18 +193,27 @@ void buildLobbyScene(Scene& scene) {
   text(loading, "loadingText", "LOADING...", {0, 0, 0}, 48, 600);
   l.loadingPage = &loading;
 
-  Object& rate = image(lobbyObj, "ratePage", "ratePanel", {0, 0, 0}, {620, 380});
-  text(rate, "question", "ENJOYING VELMORA?", {0, 110, 0}, 36, 580);
-  text(rate, "prompt", "Rate us, or leave the game", {0, 50, 0}, 26, 580);
+  // The box covers the whole screen: its backdrop catches every press meant for the lobby.
+  Object& rate = image(lobbyObj, "ratePage", "popupShade", {0, 0, 0}, kScreen);
+  rate.image().color = {0, 0, 0, 0.6f};
+  rate.button();
+  Object& ratePanel = image(rate, "ratePanel", "ratePanel", {0, 0, 0}, {620, 380});
+  text(ratePanel, "question", "ENJOYING VELMORA?", {0, 110, 0}, 36, 580);
+  text(ratePanel, "prompt", "Rate us, or leave the game", {0, 50, 0}, 26, 580);
   auto& box = rate.addComponent<rateBox>();
+  // No main button: neither rating nor leaving is what a stray Enter should do.
+  rate.addComponent<modalScreen>();
   rateBox* rp = &box;
-  bind(button(rate, "rateGame", "buttonRate", {-140, -90, 0}, {220, 80}, "RATE"), [rp] { rp->rateGame(); });
-  bind(button(rate, "exitGame", "buttonExit", {140, -90, 0}, {220, 80}, "EXIT"), [rp] { rp->exitGame(); });
+  bind(button(ratePanel, "rateGame", "buttonRate", {-140, -90, 0}, {220, 80}, "RATE"), [rp] { rp->rateGame(); });
+  bind(button(ratePanel, "exitGame", "buttonExit", {140, -90, 0}, {220, 80}, "EXIT"), [rp] { rp->exitGame(); });
   // Closing without a choice acts on the box's object directly.
   Object* rateObj = &rate;
-  bind(button(rate, "closeRatePage", "buttonClose", {275, 155, 0}, {56, 56}, "X"), [rateObj] { rateObj->setShown(false); });
+  bind(button(ratePanel, "closeRatePage", "buttonClose", {275, 155, 0}, {56, 56}, "X"),
+       [rateObj] { rateObj->setShown(false); });
   rate.setShown(false);
   l.ratePage = &rate;
+
+  buildServiceScreens(scene);
 }
 
 }  // namespace velmora

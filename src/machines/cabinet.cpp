@@ -2,6 +2,7 @@
 #include "machines/cabinet.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "machines/nudge.h"
@@ -13,6 +14,7 @@
 #include "platform/scene.h"
 #include "profile/credit_count.h"
 #include "profile/profile.h"
+#include "progression/bonus_time.h"
 #include "progression/level_info.h"
 #include "progression/multi_game.h"
 #include "shell/ad_manager.h"
@@ -70,6 +72,7 @@ void cabinet::start() {
   soundManagerRef = ui.soundManager ? ui.soundManager->getComponent<soundManager>() : nullptr;
 
   setCredit(balance());
+  showOutOfCredits(balance() < betVal.front());
   for (Object* light : jackpotLight) darken(light);
   darken(fastSpinLight);
   for (Object* h : animSymbol)
@@ -83,21 +86,11 @@ void cabinet::start() {
 }
 
 void cabinet::update() {
-  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
-  // request has been answered. While the reels turn it is held until the count has started, so a
-  // spin's outcome is always scored (and its win stored) before the scene ends.
-  bool back = runtime().backKeyDown() || (backHeld_ && !reelsTurning_);
-  if (back) {
-    if (reelsTurning_) {
-      backHeld_ = true;
-    } else {
-      backHeld_ = false;
-      bool menuOpen = !menuPage.expired() || !paytablePage.expired();
-      if (!menuOpen && adManagerRef && adManagerRef->bannerDealt) {
-        adManagerRef->destroyBanner();
-        runtime().loadScene("lobby");
-      }
-    }
+  // A back key held while the reels turned leaves once the count has started, unless a popup
+  // was opened meanwhile: then the player has stayed.
+  if (backHeld_ && !reelsTurning_) {
+    backHeld_ = false;
+    if (!popupOpen()) leaveForLobby();
   }
 
   // The wheel's interstitial is owed once its prize popup has been shown and closed again;
@@ -111,17 +104,78 @@ void cabinet::update() {
       if (!countPending_ && !reelsTurning_) enableBtn();
     }
   }
-  handleKeys();
 }
 
-void cabinet::handleKeys() {
-  auto& rt = runtime();
+void cabinet::showOutOfCredits(bool shown) {
+  if (!outOfCredits) return;
+  outOfCredits->setShown(shown);
+  if (!shown || !outOfCreditsWhen) return;
+  WallClock& clock = runtime().wallClock();
+  auto next = nextBonusAt(parseBonusTimeText(runtime().store().getText(profile::kBonusOldTime, "")), clock.now());
+  if (!next) {
+    outOfCreditsWhen->setText("The hourly bonus is ready in the lobby");
+    return;
+  }
+  // The minute it is ready by, in local time: rounded up, never early.
+  const std::int64_t at = next->seconds + (next->nanos > 0 ? 1 : 0) + clock.offsetAt(next->seconds);
+  const long long minuteOfDay = ((at + 59) / 60 % 1440 + 1440) % 1440;
+  char when[8];
+  std::snprintf(when, sizeof when, "%02lld:%02lld", minuteOfDay / 60, minuteOfDay % 60);
+  outOfCreditsWhen->setText(std::string("The next hourly bonus is ready in the lobby at ") + when);
+}
+
+bool cabinet::popupOpen() const { return !menuPage.expired() || !paytablePage.expired(); }
+
+void cabinet::leaveForLobby() {
+  adManagerRef->destroyBanner();
+  runtime().loadScene("lobby");
+}
+
+void cabinet::backKey() {
+  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
+  // request has been answered. The verdict is this frame's: a press the rules ignore stays
+  // ignored. One that leaves while the reels turn is held until the count has started, so that a
+  // spin's outcome is always scored (and its win stored) before the scene ends.
+  if (popupOpen() || !adManagerRef || !adManagerRef->bannerDealt) return;
+  if (reelsTurning_)
+    backHeld_ = true;
+  else
+    leaveForLobby();
+}
+
+bool cabinet::onKey(const KeyEvent& key) {
   auto usable = [](Object* b) { return b && b->shownInHierarchy() && b->button().interactable; };
-  if (rt.keyDown("space") && usable(spinBtn)) spinButtonPressed();
-  if (rt.keyDown("space-up") && usable(spinBtn)) spinButtonReleased();
-  if ((rt.keyDown("right") || rt.keyDown("up")) && usable(betOneBtn)) betOne();
-  if ((rt.keyDown("left") || rt.keyDown("down")) && usable(betOneBtn)) stepBetDown();
-  if (rt.keyDown("m") && usable(betMaxBtn)) betMax();
+  switch (key.key) {
+    case Key::Back:
+      if (key.down) backKey();
+      return true;
+    case Key::Space:
+    case Key::Enter:
+      if (key.down) {
+        if (autoSpin && spinStopButton) {
+          runtime().press(*spinStopButton);
+        } else if (usable(spinBtn)) {
+          spinKeyHeld_ = true;
+          spinButtonPressed();
+        }
+      } else if (spinKeyHeld_) {
+        spinKeyHeld_ = false;
+        if (usable(spinBtn)) spinButtonReleased();
+      }
+      return true;
+    case Key::Right:
+    case Key::Up:
+      if (key.down && usable(betOneBtn)) betOne();
+      return true;
+    case Key::Left:
+    case Key::Down:
+      if (key.down && usable(betOneBtn)) stepBetDown();
+      return true;
+    case Key::M:
+      if (key.down && usable(betMaxBtn)) betMax();
+      return true;
+  }
+  return false;
 }
 
 void cabinet::betOne() {
@@ -134,14 +188,12 @@ void cabinet::betOne() {
 }
 
 void cabinet::stepBetDown() {
-  // Keyboard only: one step down, wrapping to the highest affordable bet.
-  if (betId > 0) {
-    --betId;
-    betAmount = betVal[betId];
-    if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
-  } else {
-    betMax();
-  }
+  // Keyboard only: one step down. The smallest bet stays: a wrap to the largest affordable bet
+  // would stake most of the balance on one slip.
+  if (betId <= 0) return;
+  --betId;
+  betAmount = betVal[betId];
+  if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
 }
 
 void cabinet::betMax() {
@@ -213,6 +265,7 @@ void cabinet::spinReel() {
       stopAutoSpin();
     }
     enableBtn();
+    showOutOfCredits(true);
     return;
   }
   if (!runtime().store().setInt(kBalance, bal - betAmount)) {
@@ -224,6 +277,7 @@ void cabinet::spinReel() {
     return;
   }
   reelsTurning_ = true;
+  showOutOfCredits(false);
   reelSpeed = 2300;
   setCredit(std::int64_t{bal} - betAmount);
   if (levelInfoRef)

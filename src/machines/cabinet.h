@@ -28,6 +28,10 @@ class cabinet : public Component {
   std::vector<std::string> anim;  // symbol pictures of the win presentation, by index
   uiManager* uiMgr = nullptr;
   Object* coinAnim = nullptr;
+  // The notice that the balance covers no bet, and its text of when the lobby's hourly bonus
+  // can be collected; shown from the scene's start or a refused spin until a spin is played.
+  Object* outOfCredits = nullptr;
+  Object* outOfCreditsWhen = nullptr;
 
   // Taken over from uiMgr at start-up.
   Object* betText = nullptr;
@@ -67,6 +71,9 @@ class cabinet : public Component {
 
   void start() override;
   void update() override;
+  // Keys, when no popup over the cabinet took them: the back key, Space or Enter on SPIN (STOP
+  // AUTO during auto spin), the arrows on the bet, M on MAX BET.
+  bool onKey(const KeyEvent& key) override;
 
   // Bets and buttons.
   void betOne();
@@ -112,12 +119,16 @@ class cabinet : public Component {
   void stepBetDown();
   std::int32_t balance();
   void setCredit(std::int64_t value);
-  void handleKeys();
+  void backKey();
+  void showOutOfCredits(bool shown);
+  bool popupOpen() const;
+  void leaveForLobby();
 
   int machine_;
   const RuleSet* rules_;
   bool reelsTurning_ = false;
   bool backHeld_ = false;
+  bool spinKeyHeld_ = false;  // Space or Enter went down on SPIN: its release lets go of it
   // The exact win of the count under way, which its last step stores.
   bool countPending_ = false;
   std::int32_t pendingWin_ = 0;

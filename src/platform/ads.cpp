@@ -177,6 +177,7 @@ void AdNetwork::showInterstitial(AdHandle h) {
   i.showing = true;
   i.spent = true;
   i.shownStamp = nextId_++;
+  i.shownAt = now_;
   note("ad: inter shown");
   if (mode_ == AdAnswerMode::Fill)
     schedule(timing_.interstitialLength, Target::Interstitial, h, Event::Closed, i.shownStamp, true);
@@ -424,7 +425,10 @@ AdNetwork::Screen AdNetwork::screen() const {
       s.bannerPosition = b.position;
     }
   for (auto& [h, i] : inters_)
-    if (i.showing) s.interstitial = true;
+    if (i.showing) {
+      s.interstitial = true;
+      s.interstitialShownAt = i.shownAt;
+    }
   s.video = videoState_.showing;
   s.videoShownAt = videoState_.shownAt;
   return s;

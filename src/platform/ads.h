@@ -86,6 +86,7 @@ class AdNetwork {
                                             AdTiming timing = {});
 
   AdAnswerMode mode() const { return mode_; }
+  const AdTiming& timing() const { return timing_; }
   void setMode(AdAnswerMode mode) { mode_ = mode; }
   void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
@@ -142,6 +143,7 @@ class AdNetwork {
     bool banner = false;
     AdPosition bannerPosition = AdPosition::Bottom;
     bool interstitial = false;
+    double interstitialShownAt = 0;  // game time
     bool video = false;
     double videoShownAt = 0;  // game time
   };
@@ -175,6 +177,7 @@ class AdNetwork {
     bool loading = false, loaded = false, showing = false, spent = false, released = false;
     std::uint64_t openRequest = 0;
     std::uint64_t shownStamp = 0;
+    double shownAt = 0;
     Handlers onLoaded, onFailed, onClosed;
   };
   struct Video {

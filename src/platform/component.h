@@ -6,12 +6,17 @@
 // - start():    once, before the first update(), in the first frame in which the object is shown.
 // - update():   every frame while started and shown in the hierarchy, in tree order.
 // - onFocus():  when the application gains (true) or loses (false) the focus, in the input step.
+// - onKey():    a key went down or up (the back key too), in the input step. Keys are offered to
+//               the started components of shown objects topmost first (reverse tree order: a
+//               popup before the screen it covers, a child before its parent); returning true
+//               takes the key, and nothing behind hears it. A modal screen takes every key.
 // - destructor: at the end of the frame in which the object was destroyed, or when the scene
 //               ends. The component's step sequences are stopped before it is freed.
 #pragma once
 
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/object.h"
 #include "platform/sequence.h"
 
@@ -32,6 +37,7 @@ class Component {
   virtual void start() {}
   virtual void update() {}
   virtual void onFocus(bool /*hasFocus*/) {}
+  virtual bool onKey(const KeyEvent& /*key*/) { return false; }
 
   Object& object() const { return *object_; }
   Scene& scene() const;

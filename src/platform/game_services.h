@@ -106,6 +106,8 @@ class GameServices {
   const std::string& screenLeaderboardId() const { return screenId_; }
   // What the screen lists: the board's best scores, best first, newest first on ties.
   std::vector<LeaderboardEntry> screenEntries(int limit = 10) const;
+  // The local player's name on the board.
+  const std::string& playerName() const { return options_.playerName; }
 
   // "leaderboard close" (or "close"): closes the screen at once. False for other words.
   bool handleScriptCommand(const std::string& words);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "platform/component.h"
 #include "platform/runtime.h"
@@ -32,7 +33,10 @@ Object& Object::addChild(std::string name) { return adopt(std::make_shared<Objec
 Object& Object::adopt(ObjectPtr child) {
   Object& ref = *child;
   child->parent_ = this;
-  children_.push_back(std::move(child));
+  auto at = children_.end();
+  if (!child->keptOnTop_)
+    while (at != children_.begin() && (*std::prev(at))->keptOnTop_) --at;
+  children_.insert(at, std::move(child));
   ref.setSceneRecursive(scene_);
   if (scene_) scene_->structureChanged();
   return ref;

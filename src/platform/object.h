@@ -74,10 +74,14 @@ class Object : public std::enable_shared_from_this<Object> {
   Scene* scene() const { return scene_; }
   const std::vector<ObjectPtr>& children() const { return children_; }
 
-  // Adds a new child at the end of the children (tree order).
+  // Adds a new child at the end of the children (tree order), but before any child kept on top.
   Object& addChild(std::string name);
-  // Adopts an object built elsewhere (a copy of a stored object).
+  // Adopts an object built elsewhere (a copy of a stored object), placed as addChild places.
   Object& adopt(ObjectPtr child);
+  // A child kept on top stays after its siblings added later, so it is drawn over them, hit
+  // first and hears keys first (the screens that services put over a scene's own popups).
+  void setKeptOnTop(bool on) { keptOnTop_ = on; }
+  bool keptOnTop() const { return keptOnTop_; }
   // First direct child with that name, or nullptr.
   Object* findChild(std::string_view name) const;
   // A path of names joined by "/" from this object, or nullptr.
@@ -159,6 +163,7 @@ class Object : public std::enable_shared_from_this<Object> {
   std::vector<std::unique_ptr<Component>> components_;
   bool shown_ = true;
   bool destroyPending_ = false;
+  bool keptOnTop_ = false;
   Vec3 position_{};
   Vec3 scale_{1, 1, 1};
   float rotation_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/component.h"
 
@@ -57,12 +58,11 @@ void Runtime::switchSceneIfRequested() {
 void Runtime::queuePointerDown(Object& target) { pointerQueue_.push_back({PointerEvent::Down, target.weak_from_this()}); }
 void Runtime::queuePointerUp(Object& target) { pointerQueue_.push_back({PointerEvent::Up, target.weak_from_this()}); }
 void Runtime::queueTap(Object& target) { pointerQueue_.push_back({PointerEvent::Tap, target.weak_from_this()}); }
-void Runtime::queueBackKey() { backQueued_ = true; }
 void Runtime::queueFocus(bool hasFocus) { focusQueue_.push_back(hasFocus); }
-void Runtime::queueKey(std::string key) { keyQueue_.push_back(std::move(key)); }
-
-bool Runtime::keyDown(const std::string& key) const {
-  return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+void Runtime::queueKey(const std::string& name) {
+  auto key = parseKey(name);
+  if (!key) throw std::invalid_argument("unknown key \"" + name + "\" (" + keyNames() + ")");
+  queueKey(*key);
 }
 
 void Runtime::openUrl(const std::string& url) {
@@ -79,6 +79,14 @@ void runAll(std::vector<std::function<void()>> ops) {
   for (auto& op : ops) op();
 }
 }  // namespace
+
+bool Runtime::press(Object& button) {
+  if (!receives(&button)) return false;
+  runAll(button.button().onPointerDown);
+  if (receives(&button)) runAll(button.button().onPointerUp);
+  if (receives(&button)) runAll(button.button().onClick);
+  return true;
+}
 
 void Runtime::deliverPointer(const PointerEvent& e) {
   ObjectPtr target = e.target.lock();
@@ -110,10 +118,13 @@ void Runtime::deliverInput() {
     if (pumps_[i].nextDue && pumps_[i].nextDue(clocks_) <= clocks_.game + kDueSlack) lastBusy_ = true;
     pumps_[i].run(clocks_);
   }
-  backKeyDown_ = backQueued_;
-  backQueued_ = false;
-  keysDown_.swap(keyQueue_);
-  keyQueue_.clear();
+  std::vector<KeyEvent> keys;
+  keys.swap(keyQueue_);
+  backKeyDown_ = false;
+  for (const KeyEvent& k : keys) {
+    if (k.key == Key::Back && k.down) backKeyDown_ = true;
+    if (scene_) scene_->dispatchKey(k);
+  }
   std::vector<PointerEvent> events;
   events.swap(pointerQueue_);
   for (auto& e : events) deliverPointer(e);
@@ -149,7 +160,7 @@ void Runtime::frame(double realSeconds) {
 }
 
 bool Runtime::inputQueued() const {
-  return !pointerQueue_.empty() || backQueued_ || !keyQueue_.empty() || !focusQueue_.empty();
+  return !pointerQueue_.empty() || !keyQueue_.empty() || !focusQueue_.empty();
 }
 
 Runtime::Marks Runtime::marks() const {

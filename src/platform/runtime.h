@@ -2,9 +2,17 @@
 //
 // One frame, in order (frame()):
 //  1. Clocks: real time advances by the frame's length, game time by it times the time scale.
-//  2. Input: the back key's "went down in this frame"; pointer events reach buttons in the order
-//     they happened (down, up, then click when down and up hit the same button); a button that
-//     is not interactable or not shown in the hierarchy receives nothing; focus changes.
+//  2. Input: service events (their handlers set flags); then keys, in the order they came, each
+//     offered to the scene's components topmost first until one takes it (Component::onKey),
+//     the back key among them (backKeyDown() holds for this frame); then pointer events reach
+//     buttons in the order they happened (down, up, then click when down and up hit the same
+//     button), and a button that is not interactable or not shown in the hierarchy receives
+//     nothing; then focus changes.
+//     The back key's rules come from this order. The settings popup and the paytable close on it
+//     and pass it on, so the cabinet behind them hears it while they are still there (they leave
+//     at the end of the frame) and stays: one press closes the popup, the next leaves. In the
+//     lobby the same press closes the popup and shows the rate box. Screens that the platform
+//     would own (the leaderboard, the house ads) take it.
 //  3. Start-up steps: first shown step and start() of every component not yet started.
 //  4. Per-frame steps, in tree order.
 //  5. Step sequences whose waits have ended.
@@ -33,6 +41,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/keys.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -99,12 +108,17 @@ class Runtime {
   void queuePointerDown(Object& target);
   void queuePointerUp(Object& target);
   void queueTap(Object& target);  // down and up in the same frame
-  void queueBackKey();
   void queueFocus(bool hasFocus);
+  void queueBackKey() { queueKey(KeyEvent{Key::Back, true}); }
+  // Whether the back key went down in this frame (for diagnostics: the game hears keys as events).
   bool backKeyDown() const { return backKeyDown_; }
-  // Any key the back end maps (space, arrows) can be read the same way.
-  bool keyDown(const std::string& key) const;
-  void queueKey(std::string key);
+  void queueKey(KeyEvent key) { keyQueue_.push_back(key); }
+  // By name (keys.h); throws std::invalid_argument for a name that is not a key.
+  void queueKey(const std::string& name);
+  // A key's press of an on-screen button (Enter on a popup's COLLECT): its pointer-down, pointer-up
+  // and click operations at once, as a tap delivers them, when the button receives presses (shown,
+  // interactable). The pointer's own press is left alone. True when it was received.
+  bool press(Object& button);
 
   // Application.
   // Ends the run; a back end whose process must not end (the browser's page) sets a handler
@@ -167,10 +181,8 @@ class Runtime {
   std::function<void(const std::string&)> sceneListener_;
   std::vector<PointerEvent> pointerQueue_;
   ObjectRef pointerDownOn_;
-  bool backQueued_ = false;
   bool backKeyDown_ = false;
-  std::vector<std::string> keyQueue_;
-  std::vector<std::string> keysDown_;
+  std::vector<KeyEvent> keyQueue_;
   std::vector<bool> focusQueue_;
   bool quitRequested_ = false;
   std::function<void(const std::string&)> urlOpener_;

@@ -67,6 +67,21 @@ void Scene::dispatchFocus(bool hasFocus) {
     if (!alive[i].expired()) all[i]->onFocus(hasFocus);
 }
 
+bool Scene::dispatchKey(const KeyEvent& key) {
+  // A copy: a handler may add objects (their components hear the next key, once started).
+  const std::vector<Component*> list = order();
+  std::vector<ObjectRef> alive;
+  alive.reserve(list.size());
+  for (Component* c : list) alive.push_back(c->object().weak_from_this());
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (alive[i].expired()) continue;
+    Component* c = list[i];
+    if (!c->started_ || !c->object().shownInHierarchy() || c->object().destroyPending()) continue;
+    if (c->onKey(key)) return true;
+  }
+  return false;
+}
+
 const std::vector<Component*>& Scene::order() {
   if (orderDirty_) {
     collectComponents(order_, false);

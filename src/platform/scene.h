@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/object.h"
 #include "platform/sequence.h"
 #include "platform/tween.h"
@@ -38,6 +39,8 @@ class Scene {
 
   // The frame's steps, called by the runtime in this order.
   void dispatchFocus(bool hasFocus);
+  // Offers a key topmost first (see Component::onKey); true when a component took it.
+  bool dispatchKey(const KeyEvent& key);
   void runStartups();
   void runUpdates();
   void resumeSequences();

@@ -13,6 +13,7 @@
 
 #include "platform/audio.h"
 #include "platform/math.h"
+#include "platform/screen_geometry.h"
 
 namespace velmora {
 
@@ -62,13 +63,13 @@ class Window {
   virtual Vec2 designToPixel(Vec2 design) const = 0;
   // False when the pixel lies in the bars outside the design area.
   virtual bool pixelToDesign(Vec2 pixel, Vec2& design) const = 0;
-  // The on-screen bounds of an object's size rectangle (its world transform applied); false when
-  // the object is not shown in the hierarchy or has no size.
-  virtual bool pixelRect(const Object& object, PixelRect& out) const = 0;
-  // The button a press at this pixel would reach: the topmost shown button under it, inside the
-  // clip rectangles of its ancestors; nullptr when none. A button that is not interactable
-  // still catches the press (and receives nothing), as a disabled control covers what is behind.
-  virtual Object* buttonAt(Runtime& runtime, Vec2 pixel) = 0;
+  // Where the window draws things and takes presses (its viewport, the art's natural sizes).
+  virtual const ScreenGeometry& geometry() const = 0;
+  // The on-screen bounds of an object's size rectangle (its world transform applied, clips not);
+  // false when the object is not placed or has no size.
+  bool pixelRect(const Object& object, PixelRect& out) const;
+  // The button a press at this pixel would reach (ScreenGeometry::buttonAt); nullptr when none.
+  Object* buttonAt(Runtime& runtime, Vec2 pixel) const;
 
   // "software", "opengl", ... : the renderer in use (benchmarks report it).
   virtual std::string rendererName() const = 0;

@@ -2,6 +2,7 @@
 #include "progression/bonus_time.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -64,6 +65,13 @@ bool bonusAvailable(std::int64_t stored, const LocalTime& now) {
   return now.utcNanos / nanosPerTick * nanosPerTick >= due.nanos;
 }
 
+std::optional<UtcInstant> nextBonusAt(std::optional<std::int64_t> stored, const LocalTime& now) {
+  if (!stored || bonusAvailable(*stored, now)) return std::nullopt;
+  UtcInstant due = decodeBonusTime(*stored);
+  due.seconds += bonusWaitSeconds;
+  return due;
+}
+
 std::int64_t secondsLeft(std::int64_t stored, const LocalTime& now) {
   const std::int64_t dueSeconds = decodeBonusTime(stored).seconds + bonusWaitSeconds;
   if (now.utcSeconds >= dueSeconds) return 0;
@@ -76,10 +84,9 @@ std::int64_t secondsLeft(std::int64_t stored, const LocalTime& now) {
 
 std::string countdownText(std::int64_t secondsLeft) {
   const std::int64_t left = secondsLeft < 0 ? 0 : secondsLeft;
-  std::string minutes = std::to_string(left / 60);
-  if (minutes.size() < 2) minutes.insert(0, "0");
-  const std::int64_t seconds = left % 60;
-  return minutes + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(left / 60), static_cast<long long>(left % 60));
+  return text;
 }
 
 std::string countdownLogLine(std::int64_t stored, const LocalTime& now, WallClock& offsets) {

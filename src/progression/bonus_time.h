@@ -39,6 +39,9 @@ UtcInstant decodeBonusTime(std::int64_t stored);
 bool bonusAvailable(std::int64_t stored, const LocalTime& now);
 // Whole seconds until the stored moment plus one hour, both cut to whole seconds; 0 once due.
 std::int64_t secondsLeft(std::int64_t stored, const LocalTime& now);
+// The moment the bonus can next be collected, when that is still to come; empty when it can be
+// collected now (also never collected, or a stored value that is not a date value).
+std::optional<UtcInstant> nextBonusAt(std::optional<std::int64_t> stored, const LocalTime& now);
 // "MM:SS": minutes zero-padded to at least two digits (120:00 is possible), seconds to two.
 // A negative count shows as 00:00.
 std::string countdownText(std::int64_t secondsLeft);

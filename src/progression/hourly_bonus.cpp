@@ -105,6 +105,11 @@ void hourlyBonus::createNotification() {
   WallClock& clock = runtime().wallClock();
   LocalTime fire = clock.now();
   fire.utcSeconds += bonusWaitSeconds;
+  // The service keeps whole seconds: rounded up, so that it never fires before the bonus is ready.
+  if (fire.utcNanos > 0) {
+    fire.utcSeconds += 1;
+    fire.utcNanos = 0;
+  }
   fire.offsetSeconds = clock.offsetAt(fire.utcSeconds);
   const int id = service->schedule("Velmora", "Hourly Bonus is ready to collect!", fire, channelId);
   log("Identifier: " + std::to_string(id));

@@ -41,12 +41,13 @@ void levelInfo::updateLevel(int diamond) {
     log(formatPlain(total));
 
     const std::int32_t stored = store.getInt(profile::kLevelNumber);
-    if (levelText) levelText->setText(formatPlain(stored));
+    // The game never stores a negative level; a damaged one counts as level 1, as the lobby's
+    // locks count it, and stays stored as it is until a real level-up: no popup, no reward that
+    // no level earned. A stored 0 keeps its own rule: its threshold of 0 raises it to 1.
+    const std::int32_t level = stored < 0 ? profile::kFirstLevel : stored;
+    if (levelText) levelText->setText(formatPlain(level));
     log(formatPlain(total) + "<>" + formatPlain(stored));
 
-    // The game never stores a level below 1 after start-up; a lower one counts as 0, whose
-    // threshold of 0 brings the player to level 1 with every point kept.
-    const std::int32_t level = std::max<std::int32_t>(stored, 0);
     const std::int64_t threshold = kPointsPerLevel * level;
     // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
     const float ratio =

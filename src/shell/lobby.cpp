@@ -35,9 +35,13 @@ void lobby::start() {
   placeX(leaderboardBtn, -kLeaderboardX);
 }
 
-void lobby::update() {
-  // An open menu closes itself on the same key; the box shows either way.
-  if (runtime().backKeyDown()) openRatePage();
+bool lobby::onKey(const KeyEvent& key) {
+  if (!key.down) return true;
+  // An open menu closes itself on the same key and passes it on: the box shows either way.
+  if (key.key == Key::Back) openRatePage();
+  if (key.key == Key::Right && nextBtn) runtime().press(*nextBtn);
+  if (key.key == Key::Left && previousBtn) runtime().press(*previousBtn);
+  return true;
 }
 
 void lobby::openScene(const std::string& sceneName) {

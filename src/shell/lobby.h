@@ -23,7 +23,8 @@ class lobby : public Component {
   Object* leaderboardBtn = nullptr; // x -320 on page one, 320 on page two
 
   void start() override;
-  void update() override;
+  // The back key shows the rate box; Left and Right press the page arrows.
+  bool onKey(const KeyEvent& key) override;
 
   // Machine scenes (names containing "machine") get the interstitial and the loading page;
   // every name is loaded 1 s later.

@@ -24,9 +24,11 @@ void menu::onShown() {
   show(notificationOff, !notificationsOn);
 }
 
-void menu::update() {
-  // Gone at the end of this frame: a cabinet's back-key test later in the frame still sees it.
-  if (runtime().backKeyDown()) object().destroy();
+bool menu::onKey(const KeyEvent& key) {
+  if (key.key != Key::Back) return true;
+  // Gone at the end of this frame: the cabinet's back-key test in this frame still sees it.
+  if (key.down) object().destroy();
+  return false;
 }
 
 void menu::toggleSound() {

@@ -18,7 +18,9 @@ class menu : public Component {
   leaderboardManager* leaderboardManagerRef = nullptr;
 
   void onShown() override;
-  void update() override;
+  // A modal popup: takes every key but the back key, which closes it and goes on to the screen
+  // behind (the cabinet sees the popup still open and stays; the lobby shows its rate box).
+  bool onKey(const KeyEvent& key) override;
   void toggleSound();
   void toggleNotification();
   void removeMenu();

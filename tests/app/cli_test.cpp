@@ -41,6 +41,14 @@ TEST(Cli, UsageErrorsExitWithStatusTwoAndSaySo) {
   }
 }
 
+TEST(Cli, ATapOnAnObjectThatIsNotDrawnIsAScriptError) {
+  TempDir dir;
+  auto r = runVelmora({"--headless", "--scene", "machine1", "--data-dir", dir.path.string(), "--script", "-"},
+                      "wait 0.5\ntap spinStopButton\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 2: \"spinStopButton\" is not drawn (hidden)"), std::string::npos) << r.err;
+}
+
 TEST(Cli, ProfileSetGetAndShowRoundTrip) {
   TempDir dir;
   auto d = dir.path.string();

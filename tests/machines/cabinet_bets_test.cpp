@@ -64,7 +64,12 @@ TEST(CabinetBets, OpeningTheSettingsTwiceCreatesTwoPopups) {
   GameFixture g;
   g.open("machine1");
   g.tap("openMenu");
+  // A player cannot reach the settings button behind the popup; the operation itself does not
+  // check for an open one.
   g.tap("openMenu");
+  EXPECT_EQ(g.t.logTexts().back(), "tap openMenu: taken by machine/menu");
+  g.cab().openMenu();
+  g.t.frame();
   int menus = 0;
   for (auto& child : g.cab().object().children()) menus += child->getComponent<menu>() != nullptr;
   EXPECT_EQ(menus, 2);

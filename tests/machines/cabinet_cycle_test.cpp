@@ -214,6 +214,7 @@ TEST(CabinetCycle, BoxPickGameAfterTheTwentyFifthAndFiftiethSpin) {
   for (int i = 0; i < 50; ++i) {
     auto s = spin(0.5, 0.5, 0.5);
     draws.insert(draws.end(), s.begin(), s.end());
+    if (i == 25) draws.push_back(2);  // the box the player opens after the release's spin
   }
   GameFixture g(draws);
   g.open("machine2");
@@ -228,12 +229,21 @@ TEST(CabinetCycle, BoxPickGameAfterTheTwentyFifthAndFiftiethSpin) {
   EXPECT_EQ(c.totalSpin, 0);
   EXPECT_FALSE(c.autoSpin);
   EXPECT_TRUE(c.spinBtn->button().interactable);
-  g.release("spinBtn");
-  for (int i = 0; i < 25; ++i) {
+  g.release("spinBtn");  // auto spin is off: the lifted finger spins once more
+  g.t.run(1.5);
+  // The game covers the cabinet until the player has picked a box and closed it.
+  g.tap("spinBtn");
+  EXPECT_EQ(g.t.logTexts().back(), "tap spinBtn: taken by machine/multiGame/shade");
+  g.tap("openBox");
+  g.tap("closeMiniGame");
+  g.t.frame();
+  EXPECT_EQ(boxGames(), 0);
+  for (int i = 0; i < 24; ++i) {
     g.tap("spinBtn");
     g.t.run(1.5);
   }
-  EXPECT_EQ(boxGames(), 2);
+  EXPECT_EQ(boxGames(), 1) << "the fiftieth spin";
+  EXPECT_EQ(c.totalSpin, 0);
 }
 
 TEST(CabinetCycle, JackpotLightFlashesOnlyItsReelAndPlaysTheLandSoundOnce) {

@@ -3,7 +3,11 @@
 
 #include <limits>
 
+#include <functional>
+
 #include "game_fixture.h"
+#include "progression/bonus_time.h"
+#include "platform/headless/script_runner.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +44,71 @@ TEST(CabinetFaults, BackKeyDuringTheSpinIsHeldUntilTheCountHasStarted) {
   g.t.runUntil([&] { return g.t.scene().name() == "lobby"; });
   EXPECT_GE(g.t.rt().gameTime() - t0, 1.3);
   EXPECT_EQ(g.balance(), 1000 - 3 + 12);
+}
+
+TEST(CabinetFaults, AHeldBackKeyKeepsTheVerdictOfTheFrameItWentDownIn) {
+  struct Case {
+    const char* what;
+    AdAnswerMode ads;
+    const char* script;
+    const char* endsIn;
+  } cases[] = {
+      {"the press that closes the settings popup during a spin", AdAnswerMode::Fill,
+       "wait 0.6\ntap spinBtn\ntap openMenu\nwait 0.3\nback\nwait 4\n", "machine2"},
+      {"a press while the banner is unanswered", AdAnswerMode::Manual,
+       "tap spinBtn\nwait 0.3\nback\nad banner loaded\nwait 4\n", "machine2"},
+      // Settled: a popup opened after the press and still open when the count starts keeps the
+      // player at the machine, as a press made then would.
+      {"a press that would leave, then the settings opened before the count", AdAnswerMode::Fill,
+       "wait 0.6\ntap spinBtn\nwait 0.3\nback\ntap openMenu\nwait 4\n", "machine2"},
+      {"a press that would leave, with the popup closed again before the count", AdAnswerMode::Fill,
+       "wait 0.6\ntap spinBtn\nwait 0.3\nback\ntap openMenu\ntap removeMenu\nwait 4\n", "lobby"},
+      {"a press that would leave", AdAnswerMode::Fill, "wait 0.6\ntap spinBtn\nwait 0.3\nback\nwait 4\n",
+       "lobby"},
+  };
+  for (const Case& c : cases) {
+    GameFixture g({0, 0, 3, 5, 9}, 1, c.ads);
+    g.open("machine2", 1000);
+    ScriptRunner runner(g.t.rt(), g.t.frameSeconds, g.t.clock.get());
+    ScriptHooks hooks;
+    hooks.service = [&g](const std::string& words) { return g.ads->handleScriptCommand(words); };
+    runner.run(parseScript(c.script), hooks);
+    EXPECT_EQ(g.t.scene().name(), c.endsIn) << c.what;
+    EXPECT_EQ(g.balance(), 1000 - 3) << c.what << ": the spin was scored and counted either way";
+  }
+}
+
+TEST(CabinetFaults, ABalanceBelowTheSmallestBetSaysSoAtTheMachineWithTheNextBonus) {
+  struct Case {
+    const char* what;
+    std::function<void(GameFixture&)> bonus;
+    const char* when;
+  } cases[] = {
+      {"never collected", [](GameFixture&) {}, "The hourly bonus is ready in the lobby"},
+      {"collected 20 min 30 s ago, at 23:39:30",
+       [](GameFixture& g) {
+         LocalTime at = g.t.clock->now();
+         at.utcSeconds -= 20 * 60 + 30;
+         g.t.store->setText(profile::kBonusOldTime, encodeBonusTimeText(at));
+       },
+       "The next hourly bonus is ready in the lobby at 00:40"},
+  };
+  for (const Case& c : cases) {
+    GameFixture g;
+    g.t.clock->set(1767225600);  // 2026-01-01 00:00:00Z
+    c.bonus(g);
+    g.open("machine2", 2);
+    Object& notice = g.find("outOfCredits");
+    EXPECT_TRUE(notice.shownInHierarchy()) << c.what;
+    EXPECT_EQ(g.find("machine/outOfCredits/when").text().value, c.when) << c.what;
+    g.tap("spinBtn");
+    g.t.run(2);
+    EXPECT_EQ(g.balance(), 2) << "no credit is given, none taken";
+    EXPECT_TRUE(notice.shownInHierarchy());
+  }
+  GameFixture g;
+  g.open("machine2", 3);
+  EXPECT_FALSE(g.find("outOfCredits").shownInHierarchy()) << "3 covers the smallest bet";
 }
 
 TEST(CabinetFaults, WheelKeepsTheButtonsOffUntilItsPopupHasClosed) {

@@ -34,7 +34,7 @@ TEST(Script, ErrorsNameTheLine) {
       {"wait nan\n", "line 1: wait needs"},
       {"\n\njump high\n", "line 3: unknown command \"jump\""},
       {"focus maybe\n", "line 1: usage: focus lost | focus back"},
-      {"key enter\n", "line 1: unknown key \"enter\""},
+      {"key tab\n", "line 1: unknown key \"tab\""},
       {"back now\n", "line 1: usage: back"},
   };
   for (const auto& c : cases) {

@@ -201,6 +201,20 @@ TEST_F(HourlyBonusTest, IdentifiersIncreaseAndTheNotificationArrivesAnHourLater)
   EXPECT_EQ(w.logCount("Identifier: 2"), 1u);
 }
 
+TEST_F(HourlyBonusTest, TheNotificationNeverFiresBeforeTheBonusIsReady) {
+  auto service = withNotifications();
+  w.store().setText("notificationStatus", "on");
+  w.t.clock->set(kDay + h(8), 500'000'000);  // collected half a second past the whole second
+  load();
+  w.tap(collectButton());  // at 8:00:00.5 and a frame
+  ASSERT_EQ(service->pending().size(), 1u);
+  const LocalTime ready{kDay + h(9), 516'666'667, 0};
+  EXPECT_GE(service->pending()[0].fireUtcSeconds, ready.utcSeconds + 1) << "cut to whole seconds, it fired early";
+  EXPECT_LE(service->pending()[0].fireUtcSeconds, ready.utcSeconds + 1);
+  EXPECT_TRUE(service->deliverDue(LocalTime{kDay + h(9), 300'000'000, 0}).empty()) << "the bonus is not ready yet";
+  EXPECT_EQ(service->deliverDue(LocalTime{kDay + h(9, 0, 1), 0, 0}).size(), 1u);
+}
+
 TEST_F(HourlyBonusTest, SecondCollectionInTheSceneCreditsInTheFirstStep) {
   w.t.clock->set(kDay + h(8));
   load();

@@ -66,9 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         ThresholdCase{"SmallestBetAddsNothing", 3, 10, 0, 10, 3, 0, 10.0f / 120},
         ThresholdCase{"TotalOfZeroStoredAsOne", 1, std::nullopt, 0, 1, 1, 0, 1.0f / 40},
         ThresholdCase{"LevelZeroRisesKeepingPoints", 0, 25, 0, 25, 1, 1, 25.0f / 40},
-        ThresholdCase{"LevelZeroCanRiseTwice", 0, 50, 0, 10, 2, 2, 10.0f / 80},
-        ThresholdCase{"NegativeLevelCountsAsZero", -4, 30, 0, 30, 1, 1, 30.0f / 40}),
+        ThresholdCase{"LevelZeroCanRiseTwice", 0, 50, 0, 10, 2, 2, 10.0f / 80}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelTest, ANegativeLevelCountsAsOneAndStaysUntilARealLevelUp) {
+  start(-4, 30);
+  w.run(0.4);
+  EXPECT_EQ(w.store().getInt("levelNumber"), -4) << "left as it is";
+  EXPECT_TRUE(w.popups().empty()) << "no level was earned";
+  EXPECT_EQ(info().levelText->text().value, "1");
+  EXPECT_FLOAT_EQ(info().levelBar->localScale().x, 30.0f / 40);
+  info().updateLevel(11);  // 41 > 40: level 1's threshold
+  w.run(0.4);
+  EXPECT_EQ(w.store().getInt("levelNumber"), 2);
+  EXPECT_EQ(w.store().getInt("diamond"), 1);
+  ASSERT_EQ(w.popups().size(), 1u);
+  EXPECT_EQ(popupText(w.popups()[0], "scoreText"), "200");
+}
 
 TEST_F(LevelTest, StartDrawsTheStoredLevelOnce) {
   start(4, 17);
@@ -152,14 +166,16 @@ TEST_F(LevelTest, TwoOpenPopupsEachPayTheirOwnLevelAndCloseOnlyThemselves) {
   EXPECT_EQ(popupText(open[0], "scoreText"), "200");
   EXPECT_EQ(popupText(open[1], "scoreText"), "300");
 
+  // The newer popup lies on top, over the older one's button: a player collects it first.
   w.tap(popupButton(open[0]));
+  EXPECT_EQ(w.t.logTexts().back(), "tap levelUpPop/collectWin: taken by levelUpPop/collectWin");
   w.frame();
   ASSERT_EQ(w.popups().size(), 1u);
-  EXPECT_EQ(w.popups()[0], open[1]);
+  EXPECT_EQ(w.popups()[0], open[0]);
   w.run(1.2);
-  EXPECT_EQ(w.balance(), 1200);
+  EXPECT_EQ(w.balance(), 1300);
 
-  w.tap(popupButton(open[1]));
+  w.tap(popupButton(open[0]));
   w.run(1.2);
   EXPECT_EQ(w.balance(), 1500);
   EXPECT_TRUE(w.popups().empty());

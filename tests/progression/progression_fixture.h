@@ -9,6 +9,7 @@
 
 #include "content/progression_content.h"
 #include "machines/ui_manager.h"
+#include "platform/finger.h"
 #include "platform/number_format.h"
 #include "progression/coin_manager.h"
 #include "progression/hourly_bonus.h"
@@ -103,6 +104,7 @@ inline void buildLobbyFixture(Scene& scene, ProgressionScene& out, const std::ve
 // A test runtime with the two fixture scenes and an empty one to leave to.
 struct ProgressionWorld {
   TestRuntime t;
+  Finger finger{t.rt()};
   ProgressionScene parts;
   std::vector<int> lobbyLevels;
 
@@ -124,9 +126,10 @@ struct ProgressionWorld {
     const long long n = static_cast<long long>(seconds / t.frameSeconds + 0.5);
     for (long long i = 0; i < n; ++i) t.rt().frame(t.frameSeconds);
   }
+  // Taps where the object is drawn, as a finger does: whatever is on top there takes it.
   void tap(Object* o) {
     ASSERT_NE(o, nullptr);
-    t.rt().queueTap(*o);
+    finger.tap(Finger::pathOf(*o));
     frame();
   }
 

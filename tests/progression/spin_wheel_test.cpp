@@ -24,6 +24,8 @@ class WheelTest : public ::testing::Test {
 
   void load(std::int32_t balance = 1000) {
     w.store().setInt("balance", balance);
+    // Level 1: no level-up popup opens over the wheel when the scene starts.
+    w.store().setInt("levelNumber", 1);
     w.load("cabinet");
     w.frame();
   }

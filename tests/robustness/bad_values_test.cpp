@@ -143,7 +143,8 @@ Outcome play(const BadValue& c) {
   EXPECT_EQ(out.kinds["balance"], "integer");
   EXPECT_GE(reopened->getInt(profile::kBalance, -1), 0);
   EXPECT_EQ(out.kinds["levelNumber"], "integer");
-  EXPECT_GE(reopened->getInt(profile::kLevelNumber, -1), 1);
+  // Never 0 after start-up; a damaged negative level is left as found (LevelNegative).
+  EXPECT_NE(reopened->getInt(profile::kLevelNumber, 0), 0);
   return out;
 }
 
@@ -237,12 +238,13 @@ const BadValue kCases[] = {
     {"LevelBeyond32Bits", "a level outside 32 bits reads as 0 -> becomes 1", kv("levelNumber", "int_value = 99999999999"),
      {}, [](const Outcome& o) { EXPECT_EQ(o.atLobby.at("levelNumber"), "1"); }},
     {"LevelNegative",
-     "a negative level stays at start-up and opens the first machine as level 1 would; its first level update brings it to 1",
+     "a negative level counts as 1 in the lobby and at the machine and stays stored until a real level-up",
      kv("levelNumber", "int_value = -3"), {},
      [](const Outcome& o) {
        EXPECT_EQ(o.atLobby.at("levelNumber"), "-3");
        EXPECT_GT(o.spinsPlayed, 0);
-       EXPECT_EQ(o.final.at("levelNumber"), "1");
+       const int level = std::stoi(o.final.at("levelNumber"));
+       EXPECT_TRUE(level == -3 || level >= 2) << "rewritten without a level-up: " << level;
      }},
     {"LevelInt32Max", "the largest level stays: every machine is open and no level-up can follow",
      kv("levelNumber", "int_value = 2147483647"), {},

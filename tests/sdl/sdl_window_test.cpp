@@ -351,37 +351,46 @@ TEST_F(WindowTest, OneFingerPressesAtATime) {
 
 // ---- Keys, focus, quit -----------------------------------------------------------------------
 
+class KeyProbe : public Component {
+ public:
+  std::vector<std::string>* heard = nullptr;
+  bool onKey(const KeyEvent& k) override {
+    heard->push_back(keyName(k));
+    return true;
+  }
+};
+
 struct KeyCase {
   const char* key;
   bool down;
   bool repeat;
-  const char* expectKey;  // what the runtime sees, or nullptr
-  bool expectBack;
+  const char* expect;  // the key event the game hears, or nullptr
 };
 
-TEST_F(WindowTest, KeysReachTheRuntimeByName) {
+TEST_F(WindowTest, KeysReachTheGameAsKeyEvents) {
   open();
-  load([](Scene& s) { background(s.root()); });
+  std::vector<std::string> heard;
+  load([&](Scene& s) {
+    background(s.root());
+    s.root().addChild("probe").addComponent<KeyProbe>().heard = &heard;
+  });
+  step();
   const std::vector<KeyCase> cases = {
-      {"space", true, false, "space", false},   {"space", false, false, "space-up", false},
-      {"left", true, false, "left", false},     {"right", true, false, "right", false},
-      {"m", true, false, "m", false},           {"m", false, false, "m-up", false},
-      {"escape", true, false, nullptr, true},   {"back", true, false, nullptr, true},
-      {"space", true, true, nullptr, false},    {"q", true, false, nullptr, false},
+      {"space", true, false, "space"},  {"space", false, false, "space-up"}, {"enter", true, false, "enter"},
+      {"enter", false, false, "enter-up"}, {"left", true, false, "left"},   {"right", true, false, "right"},
+      {"m", true, false, "m"},          {"m", false, false, "m-up"},         {"escape", true, false, "back"},
+      {"back", true, false, "back"},    {"space", true, true, nullptr},      {"q", true, false, nullptr},
   };
   for (const KeyCase& c : cases) {
+    heard.clear();
     ASSERT_TRUE(inject::key(c.key, c.down, c.repeat));
     step();
     std::string label = std::string(c.key) + (c.down ? " down" : " up") + (c.repeat ? " (repeat)" : "");
-    if (c.expectKey) {
-      EXPECT_TRUE(runtime->keyDown(c.expectKey)) << label;
-    }
-    for (const char* other : {"space", "space-up", "left", "right", "m", "m-up"}) {
-      if (!c.expectKey || std::string(other) != c.expectKey) {
-        EXPECT_FALSE(runtime->keyDown(other)) << label << " gave " << other;
-      }
-    }
-    EXPECT_EQ(runtime->backKeyDown(), c.expectBack) << label;
+    if (c.expect)
+      EXPECT_EQ(heard, std::vector<std::string>{c.expect}) << label;
+    else
+      EXPECT_TRUE(heard.empty()) << label << " gave " << (heard.empty() ? "" : heard[0]);
+    EXPECT_EQ(runtime->backKeyDown(), c.expect && std::string(c.expect) == "back") << label;
   }
 }
 

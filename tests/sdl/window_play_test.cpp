@@ -10,6 +10,7 @@
 
 #include "app/game_setup.h"
 #include "machines/cabinet.h"
+#include "platform/ads.h"
 #include "platform/headless/script.h"
 #include "platform/headless/script_runner.h"
 #include "profile/profile.h"
@@ -39,10 +40,12 @@ class WindowPlay : public ::testing::Test {
     game = makeGame(go, window->audio());
     // A player of level 2: the lobby's second machine is open.
     game.store->setInt(profile::kLevelNumber, 2);
+    game.runtime->log().setCapture(true);
     startGame(game, scene);
     runner = std::make_unique<ScriptRunner>(rt(), 1.0 / 60, game.settableClock.get());
     // Events every frame as the window loop takes them; drawing only for the screenshots.
     hooks.afterFrame = [this] { window->pumpEvents(rt()); };
+    hooks.geometry = &window->geometry();
     hooks.shot = [this](const std::string& name) { return check(name); };
     runner->frame();
   }
@@ -136,6 +139,7 @@ TEST_F(WindowPlay, FromStartUpThroughAWinTheSettingsTheWheelAndTheBoxGame) {
       {"wheel", {"spinWheelBtn"}},
       {"prize", {"removeSpinPop"}},
       {"box", {"openBox"}},
+      {"houseAd", {"closeAd"}},
   };
   play("wait 1\nshot splash\nwait 2.3\nshot lobby\ntap machine2\nwait 1.6\nshot machine\n");
   ASSERT_EQ(rt().scene()->name(), "machine2");
@@ -156,6 +160,12 @@ TEST_F(WindowPlay, FromStartUpThroughAWinTheSettingsTheWheelAndTheBoxGame) {
   runUntil([&] { return cab.spinWheelPop->shownSelf(); }, 20, "the wheel's prize");
   play("wait 0.3\nshot prize\ntap removeSpinPop\n");
   runUntil([&] { return cab.spinBtn->button().interactable; }, 10, "the cabinet back after the wheel");
+  // The wheel's interstitial covers the cabinet and closes itself after 2 s.
+  AdNetwork& ads = *rt().service<AdNetwork>();
+  ASSERT_TRUE(ads.screen().interstitial);
+  play("wait 0.2\nshot houseAd\ntap spinBtn\n");
+  EXPECT_EQ(rt().log().lines().back().text, "tap spinBtn: taken by serviceScreens/houseAd");
+  runUntil([&] { return !ads.screen().interstitial; }, 3, "the interstitial's close");
 
   cab.totalSpin = 24;  // the next spin is the 25th: the box game follows its count
   play("tap spinBtn\n");
@@ -164,6 +174,32 @@ TEST_F(WindowPlay, FromStartUpThroughAWinTheSettingsTheWheelAndTheBoxGame) {
   play("wait 0.3\nshot box\ntap openBox\nwait 0.3\n");
   EXPECT_EQ(rt().store().getInt(profile::kMultiBoxVal), 5);
 
+  EXPECT_EQ(shots.size(), reachable.size());
+}
+
+// The lobby's covering screens drawn in the window, each catching presses over the lobby: the
+// rate box, the leaderboard screen and the interstitial that follows it.
+TEST_F(WindowPlay, TheLobbysCoveringScreensAreDrawnAndTakeThePressesOverIt) {
+  start({}, "lobby");
+  reachable = {
+      {"rateBox", {"rateGame", "exitGame", "closeRatePage"}},
+      {"leaderboard", {"closeLeaderboard"}},
+      {"interstitial", {"closeAd"}},
+  };
+  Object& collect = find("collectBonus");
+  auto takerOfCollect = [&]() -> std::string {
+    PixelRect r;
+    if (!window->pixelRect(collect, r)) return "";
+    Object* o = window->buttonAt(rt(), {r.x + r.w / 2, r.y + r.h / 2});
+    return o ? o->name() : "";
+  };
+  ASSERT_EQ(takerOfCollect(), "collectBonus");
+  play("wait 0.6\nback\nwait 0.2\nshot rateBox\n");
+  EXPECT_EQ(takerOfCollect(), "ratePage");
+  play("tap closeRatePage\ntap openMenu\ntap openLeaderBoard\nwait 1\ntap openLeaderBoard\nwait 0.6\nshot leaderboard\n");
+  EXPECT_EQ(takerOfCollect(), "leaderboardScreen");
+  play("tap closeLeaderboard\nwait 0.1\nshot interstitial\n");
+  EXPECT_EQ(takerOfCollect(), "houseAd");
   EXPECT_EQ(shots.size(), reachable.size());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ads.h"
+#include "platform/finger.h"
 #include "platform/game_services.h"
 #include "platform/social.h"
 #include "test_runtime.h"
@@ -18,6 +19,7 @@ struct ShellWorld {
   std::shared_ptr<AdNetwork> ads;
   std::shared_ptr<GameServices> games;
   std::shared_ptr<Social> social = std::make_shared<Social>();
+  Finger finger{t.rt()};
 
   explicit ShellWorld(AdAnswerMode adMode = AdAnswerMode::Fill, GameServicesOptions gameOptions = {}) {
     ads = AdNetwork::install(t.rt(), adMode);
@@ -44,9 +46,9 @@ struct ShellWorld {
     if (!c) throw std::runtime_error("no such component on " + objectName);
     return *c;
   }
-  // Taps a button and runs the frame that delivers it.
+  // Taps where the button is drawn, as a finger does, and runs the frame that delivers it.
   void tap(const std::string& name) {
-    t.rt().queueTap(find(name));
+    finger.tap(name);
     t.frame();
   }
   void back() {

@@ -7,6 +7,7 @@
 #include "content/scenes.h"
 #include "machines/cabinet.h"
 #include "platform/ads.h"
+#include "platform/finger.h"
 #include "platform/game_services.h"
 #include "platform/notifications.h"
 #include "platform/social.h"
@@ -45,18 +46,20 @@ struct GameFixture {
   }
   cabinet& cab() { return *find("machine").getComponent<cabinet>(); }
   std::int32_t balance() { return t.store->getInt(profile::kBalance); }
+  // A player's finger: aimed at where the object is drawn, taken by whatever is on top there.
   void tap(const std::string& name) {
-    t.rt().queueTap(find(name));
+    finger.tap(name);
     t.frame();
   }
   void press(const std::string& name) {
-    t.rt().queuePointerDown(find(name));
+    finger.press(name);
     t.frame();
   }
   void release(const std::string& name) {
-    t.rt().queuePointerUp(find(name));
+    finger.release(name);
     t.frame();
   }
+  Finger finger{t.rt()};
 };
 
 }  // namespace velmora::testing

@@ -1,6 +1,8 @@
 // Parser of scenario scripts: strict, with the line number in every error.
 #include "platform/headless/script.h"
 
+#include "platform/keys.h"
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -76,10 +78,7 @@ std::vector<ScriptCommand> parseScript(const std::string& text) {
       c.target = w[1];
     } else if (verb == "key") {
       needArgs(1, "key NAME");
-      static const char* keys[] = {"space", "space-up", "left", "right", "up", "down", "m"};
-      bool known = false;
-      for (const char* k : keys) known = known || w[1] == k;
-      if (!known) throw ScriptError(number, "unknown key \"" + w[1] + "\" (space, space-up, left, right, up, down, m)");
+      if (!parseKey(w[1])) throw ScriptError(number, "unknown key \"" + w[1] + "\" (" + keyNames() + ")");
       c.kind = ScriptCommand::Key;
       c.target = w[1];
     } else if (verb == "ad" || verb == "leaderboard") {

@@ -27,7 +27,7 @@ class ScriptError : public std::runtime_error {
 
 // Parses a whole script; throws ScriptError naming the first bad line.
 // Commands: tap NAME, press NAME, release NAME, back, wait SECONDS, focus lost, focus back, quit,
-// key NAME (space, space-up, left, right, up, down, m), shot FILE, and service commands
+// key NAME (keys.h: space, enter, the arrows, m, back; NAME-up releases), shot FILE, and service commands
 // "ad ..." and "leaderboard ..." whose words are passed on to the service that owns them.
 std::vector<ScriptCommand> parseScript(const std::string& text);
 

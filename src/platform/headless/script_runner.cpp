@@ -31,31 +31,27 @@ void ScriptRunner::runSeconds(double seconds) {
   }
 }
 
-Object& ScriptRunner::buttonFor(const ScriptCommand& c) {
-  Scene* scene = runtime_.scene();
-  if (!scene) throw ScriptError(c.line, "no scene is loaded");
-  Object* o = scene->find(c.target);
-  if (!o) throw ScriptError(c.line, "no object named \"" + c.target + "\" in scene " + scene->name());
-  if (!o->hasButton()) throw ScriptError(c.line, "\"" + c.target + "\" is not a button");
-  return *o;
+void ScriptRunner::point(const ScriptCommand& c) {
+  try {
+    if (c.kind == ScriptCommand::Tap) finger_->tap(c.target);
+    if (c.kind == ScriptCommand::Press) finger_->press(c.target);
+    if (c.kind == ScriptCommand::Release) finger_->release(c.target);
+  } catch (const FingerError& e) {
+    throw ScriptError(c.line, e.what());
+  }
+  frame();
 }
 
 void ScriptRunner::run(const std::vector<ScriptCommand>& script, const ScriptHooks& hooks) {
   hooks_ = hooks;
+  if (!finger_) finger_ = std::make_unique<Finger>(runtime_, hooks_.geometry);
   for (const ScriptCommand& c : script) {
     if (runtime_.quitRequested()) return;
     switch (c.kind) {
       case ScriptCommand::Tap:
-        runtime_.queueTap(buttonFor(c));
-        frame();
-        break;
       case ScriptCommand::Press:
-        runtime_.queuePointerDown(buttonFor(c));
-        frame();
-        break;
       case ScriptCommand::Release:
-        runtime_.queuePointerUp(buttonFor(c));
-        frame();
+        point(c);
         break;
       case ScriptCommand::Back:
         runtime_.queueBackKey();

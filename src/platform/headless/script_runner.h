@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/finger.h"
 #include "platform/headless/script.h"
 #include "platform/runtime.h"
 
@@ -19,6 +21,8 @@ struct ScriptHooks {
   std::function<std::string(const std::string&)> shot;
   // Runs after every frame (a window draws here).
   std::function<void()> afterFrame;
+  // Where things are drawn, for aiming taps: the window's; by default the design area.
+  const ScreenGeometry* geometry = nullptr;
 };
 
 class ScriptRunner {
@@ -32,16 +36,19 @@ class ScriptRunner {
   // the same clocks, sooner. Off by default; a window needs every frame drawn.
   void setFast(bool fast) { fast_ = fast; }
   bool fast() const { return fast_; }
-  // Each input command takes one frame, so the next command sees its effect. Throws ScriptError.
+  // Each input command takes one frame, so the next command sees its effect. Taps, presses and
+  // releases go through a Finger (finger.h): aimed at the centre of where the named object is
+  // drawn, taken by whatever is topmost there. Throws ScriptError.
   void run(const std::vector<ScriptCommand>& script, const ScriptHooks& hooks = {});
 
  private:
-  Object& buttonFor(const ScriptCommand& c);
+  void point(const ScriptCommand& c);
 
   Runtime& runtime_;
   double frameSeconds_;
   SettableWallClock* wallClock_;
   ScriptHooks hooks_;
+  std::unique_ptr<Finger> finger_;
   bool fast_ = false;
 };
 

@@ -55,6 +55,7 @@ bool key(const std::string& name, bool down, bool repeat) {
   else if (name == "right") sym = SDLK_RIGHT, sc = SDL_SCANCODE_RIGHT;
   else if (name == "up") sym = SDLK_UP, sc = SDL_SCANCODE_UP;
   else if (name == "down") sym = SDLK_DOWN, sc = SDL_SCANCODE_DOWN;
+  else if (name == "enter") sym = SDLK_RETURN, sc = SDL_SCANCODE_RETURN;
   else if (name == "escape") sym = SDLK_ESCAPE, sc = SDL_SCANCODE_ESCAPE;
   else if (name == "back") sym = SDLK_AC_BACK, sc = SDL_SCANCODE_AC_BACK;
   else if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {

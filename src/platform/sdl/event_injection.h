@@ -10,7 +10,7 @@ void mouseButton(bool down, int x, int y);
 void mouseMotion(int x, int y);
 // A finger, at a point in window-relative fractions 0..1.
 void finger(bool down, long long id, float x, float y);
-// Keys by name: "space", "left", "right", "up", "down", "m", "escape", "back" (Android), or
+// Keys by name: "space", "enter", "left", "right", "up", "down", "m", "escape", "back" (Android), or
 // any single letter. False for other names.
 bool key(const std::string& name, bool down, bool repeat = false);
 void focus(bool gained);

@@ -52,8 +52,6 @@ float screenAngle(const Affine& m) { return std::atan2(m.c, -m.d) * 180.0f / kPi
 bool mirrors(const Affine& m) { return m.determinant() > 0; }  // pixels are y-down: unmirrored is negative
 bool upright(float angle) { return std::fabs(angle) < 0.01f; }
 
-Bounds snapped(const Bounds& b) { return {std::round(b.x0), std::round(b.y0), std::round(b.x1), std::round(b.y1)}; }
-
 void warnOnce(const std::string& line) {
   static std::unordered_set<std::string> said;
   if (said.insert(line).second) std::fprintf(stderr, "velmora: %s\n", line.c_str());
@@ -83,7 +81,8 @@ bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPo
 
 }  // namespace
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer_(renderer) {
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
+    : renderer_(renderer), geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   if (white_) {
@@ -136,9 +135,33 @@ void SceneDrawer::setClip(const Bounds& b) {
 }
 
 void SceneDrawer::draw(const Object& root, const Object* pressed) {
-  Bounds area = view_.area();
-  setClip(area);
-  drawNode(const_cast<Object&>(root), view_.toPixels(), Tint{}, area, pressed);
+  Bounds current = geometry_.viewport().area();
+  setClip(current);
+  // The tint of each open subtree: a dimmed button dims its descendants too.
+  std::vector<Tint> tints{Tint{}};
+  geometry_.walk(
+      root,
+      [&](const Object& co, const Placement& p) {
+        Object& o = const_cast<Object&>(co);  // widget accessors are non-const; nothing is created (has* first)
+        Tint tint = tints.back();
+        if (o.hasButton()) {
+          const ButtonWidget& b = o.button();
+          if (!b.interactable) {
+            tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
+          } else if (&o == pressed && hasOperations(b)) {
+            tint = {tint.r * 0.72f, tint.g * 0.72f, tint.b * 0.72f, tint.a};
+          }
+        }
+        if (!(p.clip.x0 == current.x0 && p.clip.y0 == current.y0 && p.clip.x1 == current.x1 && p.clip.y1 == current.y1)) {
+          current = p.clip;
+          setClip(current);
+        }
+        if (o.hasImage()) drawImage(o, p, tint);
+        if (o.hasText()) drawText(o, p, tint);
+        tints.push_back(tint);
+        return true;
+      },
+      [&](const Object&) { tints.pop_back(); });
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -155,55 +178,23 @@ void SceneDrawer::endFrame() {
   }
 }
 
-void SceneDrawer::drawNode(const Object& co, const Affine& parent, Tint tint, const Bounds& clip, const Object* pressed) {
-  Object& o = const_cast<Object&>(co);  // widget accessors are non-const; nothing is created (has* first)
-  if (!o.shownSelf() || o.destroyPending()) return;
-  Affine m = parent * Affine::of(o);
-  if (o.hasButton()) {
-    const ButtonWidget& b = o.button();
-    if (!b.interactable) {
-      tint = {tint.r * 0.55f, tint.g * 0.55f, tint.b * 0.55f, tint.a * 0.8f};
-    } else if (&o == pressed && hasOperations(b)) {
-      tint = {tint.r * 0.72f, tint.g * 0.72f, tint.b * 0.72f, tint.a};
-    }
-  }
-  if (o.hasImage()) drawImage(o, m, tint, clip);
-  if (o.hasText()) drawText(o, m, tint, clip);
-  if (o.children().empty()) return;
-  Bounds inner = clip;
-  if (o.clipsChildren()) {
-    inner = clip.intersect(snapped(boundsOf(m, effectiveSize(o))));
-    if (inner.empty()) return;
-    setClip(inner);
-  }
-  // By index: drawing runs no game code, but a reference into the vector must not be held.
-  for (std::size_t i = 0; i < o.children().size(); ++i) drawNode(*o.children()[i], m, tint, inner, pressed);
-  if (o.clipsChildren()) setClip(clip);
+Vec2 SceneDrawer::naturalSize(const std::string& name) {
+  Sprite& s = sprite(name);
+  return s.missing ? Vec2{64, 64} : Vec2{s.w, s.h};
 }
 
-Vec2 SceneDrawer::effectiveSize(const Object& co) {
-  Object& o = const_cast<Object&>(co);
-  Vec2 sz = o.size();
-  if (sz.x > 0 && sz.y > 0) return sz;
-  if (!o.hasImage() || o.image().sprite.empty()) return sz;
-  Sprite& s = sprite(o.image().sprite);
-  Vec2 nat = s.missing ? Vec2{64, 64} : Vec2{s.w, s.h};
-  if (sz.x > 0) return {sz.x, sz.x * nat.y / nat.x};
-  if (sz.y > 0) return {sz.y * nat.x / nat.y, sz.y};
-  return nat;
-}
-
-void SceneDrawer::drawImage(const Object& co, const Affine& m, Tint tint, const Bounds& clip) {
+void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
   Object& o = const_cast<Object&>(co);
   const ImageWidget& im = o.image();
+  const Affine& m = p.toPixels;
+  const Bounds& clip = p.clip;
   Color c = times(im.color, tint.r, tint.g, tint.b, tint.a);
   if (c.a <= 0.002f) return;
+  Vec2 sz = p.size;
   if (im.sprite.empty()) {
-    Vec2 sz = o.size();
     if (sz.x > 0 && sz.y > 0) fillRect(m, sz, c, clip);
     return;
   }
-  Vec2 sz = effectiveSize(o);
   float pw = m.scaleX() * sz.x, ph = m.scaleY() * sz.y;
   if (pw < 0.5f || ph < 0.5f || boundsOf(m, sz).intersect(clip).empty()) return;
   Sprite* s = &sprite(im.sprite);
@@ -218,11 +209,11 @@ void SceneDrawer::drawImage(const Object& co, const Affine& m, Tint tint, const 
   drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque);
 }
 
-void SceneDrawer::drawText(const Object& co, const Affine& m, Tint tint, const Bounds& clip) {
+void SceneDrawer::drawText(const Object& co, const Placement& p, Tint tint) {
   Object& o = const_cast<Object&>(co);
   const TextWidget& t = o.text();
   if (t.value.empty() || t.color.a * tint.a <= 0.002f) return;
-  drawLabel(o.id() * 2, t.value, t.fontSize, m, o.size(), t.align, t.color, tint, clip);
+  drawLabel(o.id() * 2, t.value, t.fontSize, p.toPixels, o.size(), t.align, t.color, tint, p.clip);
 }
 
 void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float designSize, const Affine& m, Vec2 box,
@@ -395,41 +386,6 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
     SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
   }
   return &e;
-}
-
-Object* SceneDrawer::buttonAt(Object& root, Vec2 pixel) {
-  Bounds area = view_.area();
-  if (!area.contains(pixel)) return nullptr;
-  Object* hit = nullptr;
-  hitNode(root, view_.toPixels(), area, pixel, hit);
-  return hit;
-}
-
-void SceneDrawer::hitNode(Object& o, const Affine& parent, const Bounds& clip, Vec2 p, Object*& hit) {
-  if (!o.shownSelf() || o.destroyPending()) return;
-  Affine m = parent * Affine::of(o);
-  if (o.hasButton()) {
-    Vec2 sz = effectiveSize(o);
-    if (sz.x > 0 && sz.y > 0 && rectContains(m, sz, p)) hit = &o;  // later (upper) hits replace earlier ones
-  }
-  if (o.children().empty()) return;
-  Bounds inner = clip;
-  if (o.clipsChildren()) {
-    inner = clip.intersect(snapped(boundsOf(m, effectiveSize(o))));
-    if (!inner.contains(p)) return;
-  }
-  for (std::size_t i = 0; i < o.children().size(); ++i) hitNode(*o.children()[i], m, inner, p, hit);
-}
-
-bool SceneDrawer::pixelRect(const Object& o, PixelRect& out) {
-  if (!o.shownInHierarchy()) return false;
-  Vec2 sz = effectiveSize(o);
-  if (!(sz.x > 0 && sz.y > 0)) return false;
-  Affine m;
-  for (const Object* at = &o; at; at = at->parent()) m = Affine::of(*at) * m;
-  Bounds b = boundsOf(view_.toPixels() * m, sz);
-  out = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-  return true;
 }
 
 }  // namespace velmora

@@ -1,10 +1,9 @@
-// Draws a scene's object tree with an SDL renderer, and answers which button lies under a pixel.
+// Draws a scene's object tree with an SDL renderer, placed by the shared screen geometry.
 //
-// What is drawn: every object shown in the hierarchy, in tree order (later siblings on top); of
-// each object its image (sprite, or a flat rectangle of its colour when the sprite name is
-// empty), then its text. An object that clips its children limits its descendants to its own
-// rectangle (nested clips intersect). Buttons that are not interactable are drawn dimmed, with
-// their descendants; the held button is drawn darker while the pointer is on it.
+// What is drawn: every placed object (screen_geometry.h), in drawing order; of each object its
+// image (sprite, or a flat rectangle of its colour when the sprite name is empty), then its text,
+// inside its clip. Buttons that are not interactable are drawn dimmed, with their descendants;
+// the held button is drawn darker while the pointer is on it.
 #pragma once
 
 #include <SDL.h>
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "platform/object.h"
-#include "platform/sdl/affine.h"
+#include "platform/screen_geometry.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -28,8 +27,10 @@ class SceneDrawer {
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-  void setViewport(const Viewport& v) { view_ = v; }
-  const Viewport& viewport() const { return view_; }
+  void setViewport(const Viewport& v) { geometry_.setViewport(v); }
+  const Viewport& viewport() const { return geometry_.viewport(); }
+  // Where things are: the same placement serves drawing and the window's hit test.
+  const ScreenGeometry& geometry() const { return geometry_; }
 
   // Draws the tree under root into the design area. `pressed` is drawn in its pressed state.
   void draw(const Object& root, const Object* pressed);
@@ -38,10 +39,8 @@ class SceneDrawer {
   // The renderer lost its textures (device reset): everything is made again on demand.
   void dropTextures();
 
-  Object* buttonAt(Object& root, Vec2 pixel);
-  bool pixelRect(const Object& o, PixelRect& out);
-  // The size an object is drawn and hit at: its own, else its sprite's natural size.
-  Vec2 effectiveSize(const Object& o);
+  // A sprite's natural size (its art's, or 64 x 64 for a sprite without art).
+  Vec2 naturalSize(const std::string& sprite);
 
  private:
   struct Tint {
@@ -69,14 +68,12 @@ class SceneDrawer {
     std::uint64_t used = 0;
   };
 
-  void drawNode(const Object& o, const Affine& parent, Tint tint, const Bounds& clip, const Object* pressed);
-  void drawImage(const Object& o, const Affine& m, Tint tint, const Bounds& clip);
-  void drawText(const Object& o, const Affine& m, Tint tint, const Bounds& clip);
+  void drawImage(const Object& o, const Placement& p, Tint tint);
+  void drawText(const Object& o, const Placement& p, Tint tint);
   void drawLabel(std::uint64_t key, const std::string& text, float designSize, const Affine& m, Vec2 size,
                  TextAlign align, Color color, Tint tint, const Bounds& clip);
   void drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque = false);
   void fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip);
-  void hitNode(Object& o, const Affine& parent, const Bounds& clip, Vec2 p, Object*& hit);
   void setClip(const Bounds& b);
 
   Sprite& sprite(const std::string& name);
@@ -86,7 +83,7 @@ class SceneDrawer {
   bool ensureFont();
 
   SDL_Renderer* renderer_;
-  Viewport view_;
+  ScreenGeometry geometry_;
   TTF_Font* font_ = nullptr;
   bool fontTried_ = false;
   bool ttf_ = false;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/runtime.h"
+#include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/window.h"
@@ -19,16 +21,18 @@ std::string noDisplay(const std::string& why) {
   return "no display available (SDL: " + why + "); run headless with: velmora --headless --script FILE";
 }
 
-// Keys the cabinet maps for keyboard play; their releases arrive as "<name>-up".
-const char* playKey(SDL_Keycode k) {
+// Keys the game plays with; they reach the runtime as key events, down and up.
+std::optional<Key> playKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_SPACE: return "space";
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_m: return "m";
-    default: return nullptr;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_m: return Key::M;
+    default: return std::nullopt;
   }
 }
 
@@ -46,11 +50,13 @@ class SdlWindow final : public Window {
       rendererName_ = info.name ? info.name : "unknown";
       vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
+    frameLimit_ = std::make_unique<GpuFrameLimit>(rendererName_);
     lastCall_ = frameStart_ = SDL_GetPerformanceCounter();
     updateLayout();
   }
 
   ~SdlWindow() override {
+    frameLimit_.reset();
     drawer_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -101,12 +107,12 @@ class SdlWindow final : public Window {
             toggleFullscreen();
           } else if (isBackKey(e.key.keysym)) {
             runtime.queueBackKey();
-          } else if (const char* k = playKey(e.key.keysym.sym)) {
-            runtime.queueKey(k);
+          } else if (auto k = playKey(e.key.keysym.sym)) {
+            runtime.queueKey(KeyEvent{*k, true});
           }
           break;
         case SDL_KEYUP:
-          if (const char* k = playKey(e.key.keysym.sym)) runtime.queueKey(std::string(k) + "-up");
+          if (auto k = playKey(e.key.keysym.sym)) runtime.queueKey(KeyEvent{*k, false});
           break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET: drawer_->dropTextures(); break;
@@ -123,6 +129,7 @@ class SdlWindow final : public Window {
     if (!visible_) return;
     drawFrame(runtime);
     SDL_RenderPresent(renderer_);
+    frameLimit_->afterPresent();
     drawer_->endFrame();
   }
 
@@ -183,12 +190,7 @@ class SdlWindow final : public Window {
     return true;
   }
 
-  bool pixelRect(const Object& object, PixelRect& out) const override { return drawer_->pixelRect(object, out); }
-
-  Object* buttonAt(Runtime& runtime, Vec2 pixel) override {
-    Scene* scene = runtime.scene();
-    return scene ? drawer_->buttonAt(scene->root(), pixel) : nullptr;
-  }
+  const ScreenGeometry& geometry() const override { return drawer_->geometry(); }
 
   std::string rendererName() const override { return rendererName_; }
 
@@ -274,7 +276,7 @@ class SdlWindow final : public Window {
     Scene* scene = runtime.scene();
     if (!scene) return;
     const Object* shownPressed = nullptr;
-    if (ObjectPtr b = pressed_.lock(); b && held_ && drawer_->buttonAt(scene->root(), pointer_) == b.get())
+    if (ObjectPtr b = pressed_.lock(); b && held_ && geometry().buttonAt(scene->root(), pointer_) == b.get())
       shownPressed = b.get();
     drawer_->draw(scene->root(), shownPressed);
   }
@@ -282,6 +284,7 @@ class SdlWindow final : public Window {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::unique_ptr<SceneDrawer> drawer_;
+  std::unique_ptr<GpuFrameLimit> frameLimit_;
   std::shared_ptr<MixerAudio> audio_;
   std::string rendererName_ = "unknown";
   bool vsync_ = false;

@@ -6,6 +6,19 @@ namespace velmora {
 
 Window::~Window() = default;
 
+bool Window::pixelRect(const Object& object, PixelRect& out) const {
+  auto p = geometry().placementOf(object);
+  if (!p || !(p->size.x > 0 && p->size.y > 0)) return false;
+  Bounds b = boundsOf(p->toPixels, p->size);
+  out = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+  return true;
+}
+
+Object* Window::buttonAt(Runtime& runtime, Vec2 pixel) const {
+  Scene* scene = runtime.scene();
+  return scene ? geometry().buttonAt(scene->root(), pixel) : nullptr;
+}
+
 int runWindowLoop(Runtime& runtime, Window& window) {
   while (!runtime.quitRequested()) {
     if (!window.pumpEvents(runtime)) break;

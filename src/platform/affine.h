@@ -1,4 +1,5 @@
-// 2D affine transforms of the object tree: local transforms, their products and inverses.
+// 2D affine transforms of the object tree: local transforms, their products and inverses; the
+// design-to-pixel viewport. No back end is named here: every back end places objects with these.
 #pragma once
 
 #include <cmath>

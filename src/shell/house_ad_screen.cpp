@@ -1,0 +1,67 @@
+// Shows the interstitial and the rewarded video while the advertising layer shows them.
+#include "shell/house_ad_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ads.h"
+#include "platform/runtime.h"
+
+namespace velmora {
+
+namespace {
+void show(Object* o, bool shown) {
+  if (o) o->setShown(shown);
+}
+// "Closes in 2": whole seconds left, rounded up; empty when the layer does not close it itself.
+std::string closesIn(const AdNetwork& net, double shownAt, double length, double now, const char* what) {
+  if (net.mode() != AdAnswerMode::Fill) return "";
+  const int left = std::max(0, static_cast<int>(std::ceil(shownAt + length - now - 1e-9)));
+  return std::string(what) + " " + std::to_string(left);
+}
+}  // namespace
+
+bool houseAdScreen::showing() const {
+  return (interstitial && interstitial->shownSelf()) || (video && video->shownSelf());
+}
+
+void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
+
+void houseAdScreen::update() {
+  AdNetwork* net = net_;
+  const AdNetwork::Screen s = net ? net->screen() : AdNetwork::Screen{};
+  // One page at a time: a video asked for over an interstitial shows once that has closed.
+  const bool inter = s.interstitial, vid = s.video && !s.interstitial;
+  show(interstitial, inter);
+  show(video, vid);
+  const double now = runtime().gameTime();
+  if (inter && interCountdown)
+    interCountdown->setText(closesIn(*net, s.interstitialShownAt, net->timing().interstitialLength, now, "CLOSES IN"));
+  if (vid) {
+    const double length = net->timing().videoLength;
+    const double played = length > 0 ? std::clamp((now - s.videoShownAt) / length, 0.0, 1.0) : 1.0;
+    if (videoBar) {
+      Vec3 sc = videoBar->localScale();
+      videoBar->setLocalScale({static_cast<float>(played), sc.y, sc.z});
+    }
+    if (videoCountdown) videoCountdown->setText(closesIn(*net, s.videoShownAt, length, now, "REWARD IN"));
+  }
+}
+
+bool houseAdScreen::onKey(const KeyEvent& key) {
+  if (!showing()) return false;
+  if (key.key == Key::Back && key.down) closeAd();
+  return true;
+}
+
+void houseAdScreen::closeAd() {
+  AdNetwork* net = net_;
+  if (!net) return;
+  const AdNetwork::Screen s = net->screen();
+  if (s.interstitial)
+    net->closeInterstitial();
+  else if (s.video)
+    net->closeVideo();
+}
+
+}  // namespace velmora
