@@ -50,9 +50,15 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_text(const char* path) {
   return web::answer.c_str();
 }
 
+// Pressable as a finger meets it: interactable, and the topmost button at the centre of where
+// it is drawn (a screen over it, such as an advertisement, takes the press instead).
 EMSCRIPTEN_KEEPALIVE const char* velmora_pressable(const char* path) {
   Object* o = web::find(path);
-  return o && o->hasButton() && o->button().interactable && o->shownInHierarchy() ? "1" : "0";
+  if (!o || !o->hasButton() || !o->button().interactable || !o->shownInHierarchy() || !web::window) return "0";
+  auto drawn = web::window->geometry().drawnBounds(*o);
+  if (!drawn) return "0";
+  Vec2 centre{(drawn->x0 + drawn->x1) / 2, (drawn->y0 + drawn->y1) / 2};
+  return web::window->buttonAt(*web::watched, centre) == o ? "1" : "0";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* velmora_scene() {
