@@ -110,6 +110,7 @@ class cabinet : public Component {
  private:
   enum class WheelPhase { None, Opened, PopupShown };
   void stepBetDown();
+  void checkForcedDraws();
   std::int32_t balance();
   void setCredit(std::int64_t value);
   void handleKeys();
@@ -121,6 +122,7 @@ class cabinet : public Component {
   // The exact win of the count under way, which its last step stores.
   bool countPending_ = false;
   std::int32_t pendingWin_ = 0;
+  bool multiplierUsed_ = false;  // the count under way pays a multiplied win
   WheelPhase wheelPhase_ = WheelPhase::None;
 };
 

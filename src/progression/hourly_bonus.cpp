@@ -20,7 +20,7 @@ constexpr double kCountStepSeconds = 0.1;
 }  // namespace
 
 hourlyBonus::~hourlyBonus() {
-  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+  if (unpaid_.total() > 0) unpaid_.payRest(profile::wallet(runtime()));
 }
 
 void hourlyBonus::start() { calculateHours(); }
@@ -85,7 +85,7 @@ Sequence hourlyBonus::countWin(float amt) { return countStep(amt, floorToInt32(s
 Sequence hourlyBonus::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  if (credit::step(runtime().store(), winAnim_, amt, exact, unpaid_, creditText)) {
+  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText)) {
     startSequence(countStep(amt, exact, false));
     co_return;
   }

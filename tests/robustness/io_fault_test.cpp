@@ -17,6 +17,7 @@
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "platform/number_format.h"
+#include "profile/wallet.h"
 #include "robust_world.h"
 
 namespace velmora::robust {
@@ -40,12 +41,14 @@ class DiskGame : public ::testing::Test {
   }
   World& w() { return *world_; }
 
-  // The meter the player reads shows what the store holds (checked once counts have ended).
+  // The meter the player reads shows what the store holds plus what the game still owes
+  // (checked once counts have ended).
   void expectMeterShowsTheStore(const std::string& where) {
     Object* meter = w().tryFind("creditText");
     ASSERT_NE(meter, nullptr) << where;
-    EXPECT_EQ(meter->text().value, formatN0(static_cast<std::int64_t>(disk_->getInt(profile::kBalance))))
-        << where << ": the meter shows a credit the store does not hold";
+    const std::int64_t owed = profile::wallet(w().rt()).owed();
+    EXPECT_EQ(meter->text().value, formatN0(static_cast<std::int64_t>(disk_->getInt(profile::kBalance)) + owed))
+        << where << ": the meter shows a credit that is neither stored nor owed";
   }
   void expectStoreHoldsTheLastStored(KeyValueStore& store, const std::string& where) {
     for (const auto& k : profile::kKeys) {

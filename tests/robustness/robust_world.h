@@ -102,6 +102,22 @@ class RecordingStore final : public KeyValueStore {
   bool setText(std::string_view key, std::string_view value) override {
     return note(key, "\"" + std::string(value) + "\"", inner_->setText(key, value));
   }
+  // The change's sets are recorded once the whole change was stored.
+  bool update(const Change& change) override {
+    std::vector<std::pair<std::string, std::string>> sets;
+    const bool ok = inner_->update([&](KeyValueStore& view) {
+      sets.clear();
+      Noting noting(view, sets);
+      change(noting);
+    });
+    if (!ok) {
+      ++failures_;
+      return false;
+    }
+    for (auto& [key, value] : sets) note(key, std::move(value), true);
+    return true;
+  }
+  std::string lastWriteFailure() const override { return inner_->lastWriteFailure(); }
 
   // The value of a key as "123", "\"on\"" or "(absent)", as read from a store now.
   static std::string describe(KeyValueStore& store, const profile::KeyInfo& k) {
@@ -120,6 +136,29 @@ class RecordingStore final : public KeyValueStore {
   int successes() const { return successes_; }
 
  private:
+  // A view that notes each set it passes on.
+  class Noting final : public KeyValueStore {
+   public:
+    Noting(KeyValueStore& view, std::vector<std::pair<std::string, std::string>>& sets) : view_(view), sets_(sets) {}
+    std::int32_t getInt(std::string_view key, std::int32_t def) override { return view_.getInt(key, def); }
+    std::string getText(std::string_view key, std::string_view def) override { return view_.getText(key, def); }
+    bool setInt(std::string_view key, std::int32_t value) override {
+      sets_.emplace_back(std::string(key), std::to_string(value));
+      return view_.setInt(key, value);
+    }
+    bool setText(std::string_view key, std::string_view value) override {
+      sets_.emplace_back(std::string(key), "\"" + std::string(value) + "\"");
+      return view_.setText(key, value);
+    }
+    bool update(const Change& change) override {
+      change(*this);
+      return true;
+    }
+
+   private:
+    KeyValueStore& view_;
+    std::vector<std::pair<std::string, std::string>>& sets_;
+  };
   bool note(std::string_view key, std::string value, bool ok) {
     if (ok) {
       lastStored_[std::string(key)] = std::move(value);

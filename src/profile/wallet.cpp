@@ -1,0 +1,95 @@
+// Credits in one transaction each, the debt of what could not be stored, and the runtime's wallet.
+#include "profile/wallet.h"
+
+#include <limits>
+#include <memory>
+
+#include "platform/number_format.h"
+#include "platform/runtime.h"
+#include "profile/profile.h"
+
+namespace velmora::profile {
+
+namespace {
+constexpr double kRetrySeconds = 1;
+constexpr std::int32_t kNoMultiplier = 1;
+}  // namespace
+
+std::int32_t Wallet::balance() {
+  return saturateToInt32(static_cast<std::int64_t>(store_.getInt(kBalance)) + owed_);
+}
+
+std::int32_t Wallet::pendingMultiplier() { return owedMultiplierUse_ ? kNoMultiplier : store_.getInt(kMultiBoxVal); }
+
+bool Wallet::commit(const KeyValueStore::Change& change) {
+  const std::int64_t owed = owed_;
+  const bool useMultiplier = owedMultiplierUse_;
+  const bool stored = store_.update([&](KeyValueStore& view) {
+    if (owed != 0) view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + owed));
+    if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
+    change(view);
+  });
+  if (stored) {
+    owed_ -= owed;
+    owedMultiplierUse_ = owedMultiplierUse_ && !useMultiplier;
+  }
+  return stored;
+}
+
+std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier) {
+  const bool stored = commit([&](KeyValueStore& view) {
+    if (amount != 0) view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + amount));
+    if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
+  });
+  if (!stored) {
+    owed_ += amount;
+    owedMultiplierUse_ = owedMultiplierUse_ || useMultiplier;
+  }
+  return balance();
+}
+
+bool Wallet::debit(std::int32_t bet) {
+  bool covered = false;
+  const bool stored = commit([&](KeyValueStore& view) {
+    const std::int32_t before = view.getInt(kBalance);
+    covered = before >= bet;
+    if (covered) view.setInt(kBalance, before - bet);
+  });
+  return stored && covered;
+}
+
+bool Wallet::change(const KeyValueStore::Change& change) { return commit(change); }
+
+bool Wallet::settle() {
+  if (!owes()) return true;
+  return commit([](KeyValueStore&) {});
+}
+
+std::string Wallet::cannotSave() const {
+  std::string why = store_.lastWriteFailure();
+  if (why.empty() && owes()) why = "a change could not be stored";
+  return why;
+}
+
+Wallet& wallet(Runtime& runtime) {
+  if (Wallet* existing = runtime.service<Wallet>()) return *existing;
+  auto made = std::make_shared<Wallet>(runtime.store());
+  runtime.provide(made);
+  std::weak_ptr<Wallet> weak = made;
+  auto lastTry = std::make_shared<double>(0);
+  runtime.addServicePump(
+      [weak, lastTry](const Clocks& clocks) {
+        auto w = weak.lock();
+        if (!w || !w->owes() || clocks.real < *lastTry + kRetrySeconds) return;
+        *lastTry = clocks.real;
+        w->settle();
+      },
+      // While it owes, every frame runs in full (a retry is due by real time, not by any event).
+      [weak](const Clocks& clocks) {
+        auto w = weak.lock();
+        return w && w->owes() ? clocks.game : std::numeric_limits<double>::infinity();
+      });
+  return *made;
+}
+
+}  // namespace velmora::profile
