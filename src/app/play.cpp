@@ -1,6 +1,9 @@
 // Headless and window play loops over the same runtime and script runner.
 #include "app/play.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -71,22 +74,73 @@ int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCo
   return 0;
 }
 
+namespace {
+
+// SIGTERM and SIGINT end a headless run as closing the window ends a window run: the frame under
+// way ends, the scene ends (a count under way is paid), what is owed is stored, then the process
+// exits. The handler only notes the signal; a service pump asks the runtime to quit.
+volatile std::sig_atomic_t endSignal = 0;
+
+extern "C" void noteEndSignal(int signal) { endSignal = signal; }
+
+class EndOnSignals {
+ public:
+  explicit EndOnSignals(Runtime& runtime) {
+    endSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    runtime.addServicePump([&runtime](const Clocks&) {
+      if (endSignal != 0) runtime.quit();
+    });
+  }
+  ~EndOnSignals() {
+    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  EndOnSignals(const EndOnSignals&) = delete;
+  EndOnSignals& operator=(const EndOnSignals&) = delete;
+  // The status of a run that a signal ended (128 plus its number), or 0.
+  static int status() { return endSignal != 0 ? 128 + endSignal : 0; }
+
+ private:
+  static constexpr int kSignals[2] = {SIGTERM, SIGINT};
+  struct sigaction previous_[2] {};
+};
+
+}  // namespace
+
+std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int& status,
+                              std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {
+  try {
+    return makeGame(options, std::move(audio), std::move(lock));
+  } catch (const profile::ProfileInUse& e) {
+    err << "velmora: " << e.what() << "\n";
+    status = 2;
+  } catch (const std::exception& e) {
+    err << "velmora: " << e.what() << "\n";
+    status = 1;
+  }
+  return std::nullopt;
+}
+
 int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<ScriptCommand> script;
   if (!loadScript(options.script, script, err)) return 2;
   GameOptions gameOptions = options.game;
   gameOptions.headless = true;
-  Game game;
-  try {
-    game = makeGame(gameOptions);
-  } catch (const std::exception& e) {
-    err << "velmora: " << e.what() << "\n";
-    return 1;
-  }
-  Runtime& rt = *game.runtime;
+  int status = 0;
+  std::optional<Game> game = startPlay(gameOptions, err, status);
+  if (!game) return status;
+  Runtime& rt = *game->runtime;
   rt.log().setSink([&out](const LogLine& line) { out << Log::stamp(line) << "\n"; });
   rt.setSceneListener([&rt](const std::string& name) { rt.writeLog("-- scene " + name); });
-  return runScript(game, options, script, {}, out, err);
+  EndOnSignals signals(rt);
+  status = runScript(*game, options, script, {}, out, err);
+  const int saved = finishGame(*game, err);
+  out.flush();
+  if (EndOnSignals::status() != 0) return EndOnSignals::status();
+  return status != 0 ? status : saved;
 }
 
 }  // namespace velmora

@@ -92,6 +92,9 @@ class Runtime {
   // Loads at once, outside a frame (start of a run).
   void loadSceneNow(const std::string& name);
   Scene* scene() { return scene_.get(); }
+  // Ends the current scene whole, outside a frame (the end of a run), while the services still
+  // exist: what its components' destructors store reaches them.
+  void endScene();
   // Called after every scene load, with the new scene's name (the script runner logs it).
   void setSceneListener(std::function<void(const std::string&)> fn) { sceneListener_ = std::move(fn); }
 

@@ -165,6 +165,17 @@ void bonusLocked(const Outcome& o) {
   EXPECT_FALSE(o.bonusOffered);
   EXPECT_FALSE(o.countdown.empty());
 }
+// A stored moment ahead of the clock: rewritten to the launch's moment, the countdown at most an hour.
+void collectedNowAndLockedForAnHour(const Outcome& o) {
+  bonusLocked(o);
+  EXPECT_TRUE(o.countdown == "60:00" || o.countdown == "59:59" || o.countdown == "59:58") << o.countdown;
+  const std::string stored = o.final.at("bonusOldTime");
+  const auto value = parseBonusTimeText(stored.substr(1, stored.size() - 2));
+  ASSERT_TRUE(value) << stored;
+  const std::int64_t at = decodeBonusTime(*value).seconds;
+  EXPECT_GE(at, 1767225600);
+  EXPECT_LE(at, 1767225600 + 10) << "the moment ahead of the clock is still stored";
+}
 
 std::string kv(const std::string& key, const std::string& set) { return "UPDATE kv SET " + set + " WHERE key = '" + key + "'"; }
 std::string asText(const std::string& key, const std::string& value) {
@@ -311,12 +322,16 @@ const BadValue kCases[] = {
        EXPECT_EQ(o.countdown.substr(0, 2), "58") << o.countdown;
      }},
     {"BonusTimeFarFuture",
-     "the largest tick count (year ~14,600) lies ahead of the clock: locked until an hour after it, as a clock set back would be",
-     textKey("bonusOldTime", "'9223372036854775807'"), {},
-     [](const Outcome& o) {
-       bonusLocked(o);
-       EXPECT_GT(o.countdown.size(), 10u) << o.countdown;
-     }},
+     "the largest tick count (year ~14,600) lies ahead of the clock: it counts as a collection now, stored so, "
+     "and the bonus waits one hour, never longer",
+     textKey("bonusOldTime", "'9223372036854775807'"), {}, collectedNowAndLockedForAnHour},
+    {"BonusTimeAYearAhead", "a collection made while the device clock was a year ahead counts as one made now",
+     textKey("bonusOldTime", "'" + encodeBonusTimeText(LocalTime{1767225600 + 365 * 86400, 0, 0}) + "'"), {},
+     collectedNowAndLockedForAnHour},
+    {"BonusTimeHalfAnHourAhead",
+     "a clock set back half an hour after a collection: counted from now, so it still waits a full hour (never early)",
+     textKey("bonusOldTime", "'" + encodeBonusTimeText(LocalTime{1767225600 + 1800, 0, 0}) + "'"), {},
+     collectedNowAndLockedForAnHour},
     // soundStatus and notificationStatus
     {"SoundAsInteger", "a sound setting stored as an integer reads as \"noStatus\" -> \"on\" at start-up",
      asInt("soundStatus", "0"), {}, [](const Outcome& o) { EXPECT_EQ(o.atLobby.at("soundStatus"), text("on")); }},

@@ -291,7 +291,7 @@ TEST_F(UnwritableDataDir, TheGameNamesTheDirectoryAndDoesNotStart) {
   if (!r) GTEST_SKIP() << "the unprivileged user cannot run " << VELMORA_BINARY;
   EXPECT_EQ(r->status, 1);
   EXPECT_NE(r->err.find(data.string()), std::string::npos) << r->err;
-  EXPECT_NE(r->err.find("not writable"), std::string::npos) << r->err;
+  EXPECT_NE(r->err.find("cannot be written"), std::string::npos) << r->err;
   EXPECT_EQ(r->out.find("-- scene"), std::string::npos) << "the game started:\n" << r->out;
 }
 
