@@ -17,21 +17,29 @@ namespace velmora {
 
 namespace {
 
+// Reads at most kMaxScriptBytes: a larger script (or a stream without end) is refused.
 bool readScript(const std::string& path, std::string& text, std::ostream& err) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    text = s.str();
-    return true;
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      err << "velmora: cannot read the script " << path << "\n";
+      return false;
+    }
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::istream& in = path == "-" ? std::cin : file;
+  text.assign(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    err << "velmora: the script " << path << " is larger than " << (kMaxScriptBytes >> 20)
+        << " MiB, the most a script may be\n";
+    return false;
+  }
+  if (in.bad()) {
     err << "velmora: cannot read the script " << path << "\n";
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
   return true;
 }
 
