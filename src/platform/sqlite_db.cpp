@@ -126,7 +126,7 @@ std::string Statement::text(int column) const {
 Database::Database(const std::string& target, int flags, std::string what, const char* vfs) : what_(std::move(what)) {
   const int rc = sqlite3_open_v2(target.c_str(), &db_, flags, vfs);
   if (rc != SQLITE_OK) {
-    const Error e = db_ ? error(rc, "open it") : Error(rc, what_ + ": cannot open it: " + describe(rc));
+    const Error e(rc, db_ && primary(rc) == SQLITE_ERROR ? sqlite3_errmsg(db_) : describe(rc));
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw e;

@@ -76,7 +76,7 @@ class Database {
  public:
   // Opens `target` (a path, or a URI with SQLITE_OPEN_URI in `flags`) with extended result
   // codes on. `what` names the file in messages ("the profile /home/p/profile.sqlite3").
-  // Throws Error when it cannot be opened.
+  // Throws Error, with the reason in words, when it cannot be opened.
   Database(const std::string& target, int flags, std::string what, const char* vfs = nullptr);
   ~Database();
   Database(Database&& other) noexcept;

@@ -237,11 +237,7 @@ void SqliteStore::openFile() {
   int flags = options_.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (immutable_) flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   const std::string target = immutable_ ? immutableUri(file_) : file_.string();
-  try {
-    db_.emplace(target, flags, what(), options_.vfs.empty() ? nullptr : options_.vfs.c_str());
-  } catch (const sqlite::Error& e) {
-    throw sqlite::Error(e.code(), sqlite::describe(e.code()));
-  }
+  db_.emplace(target, flags, what(), options_.vfs.empty() ? nullptr : options_.vfs.c_str());
   db_->setBusyTimeout(options_.busyTimeout);
   // Until the file has proven sound, closing must neither fold a log into it nor delete the
   // log: a damaged file and its -wal are moved aside exactly as found.
