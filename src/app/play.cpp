@@ -1,9 +1,8 @@
 // Headless and window play loops over the same runtime and script runner.
 #include "app/play.h"
 
-#include <signal.h>
+#include "app/end_on_signals.h"
 
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -81,42 +80,6 @@ int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCo
   out.flush();
   return 0;
 }
-
-namespace {
-
-// SIGTERM and SIGINT end a headless run as closing the window ends a window run: the frame under
-// way ends, the scene ends (a count under way is paid), what is owed is stored, then the process
-// exits. The handler only notes the signal; a service pump asks the runtime to quit.
-volatile std::sig_atomic_t endSignal = 0;
-
-extern "C" void noteEndSignal(int signal) { endSignal = signal; }
-
-class EndOnSignals {
- public:
-  explicit EndOnSignals(Runtime& runtime) {
-    endSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = noteEndSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &action, &previous_[i]);
-    runtime.addServicePump([&runtime](const Clocks&) {
-      if (endSignal != 0) runtime.quit();
-    });
-  }
-  ~EndOnSignals() {
-    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-  EndOnSignals(const EndOnSignals&) = delete;
-  EndOnSignals& operator=(const EndOnSignals&) = delete;
-  // The status of a run that a signal ended (128 plus its number), or 0.
-  static int status() { return endSignal != 0 ? 128 + endSignal : 0; }
-
- private:
-  static constexpr int kSignals[2] = {SIGTERM, SIGINT};
-  struct sigaction previous_[2] {};
-};
-
-}  // namespace
 
 std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int& status,
                               std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {

@@ -10,14 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
-#include "machines/nudge.h"
-#include "machines/rule_sets.h"
-#include "machines/scoring.h"
 #include "platform/number_format.h"
 #include "profile/wallet.h"
+
+#include "fault_vfs.h"
 #include "robust_world.h"
 
 namespace velmora::robust {
@@ -34,10 +34,61 @@ class DiskGame : public ::testing::Test {
     store->setInt(profile::kBalance, 20000);
   }
 
-  void start(const SqliteStoreOptions& options, std::uint64_t seed = 3) {
+  void start(const SqliteStoreOptions& options, std::uint64_t seed = 3, std::vector<std::int32_t> draws = {}) {
     disk_ = SqliteStore::open(storeFile(dir_.path), relay_.fn(), options);
     recorder_ = std::make_shared<RecordingStore>(disk_);
-    world_ = std::make_unique<World>(recorder_, seed, &relay_);
+    world_ = std::make_unique<World>(recorder_, seed, &relay_, std::move(draws));
+  }
+  // What the player reads on the cannot-save line; empty while it is hidden.
+  std::string warning() {
+    Object* panel = w().tryFind("saveWarningPanel");
+    Object* text = w().tryFind("saveWarningText");
+    return panel && text && panel->shownInHierarchy() ? text->text().value : "";
+  }
+  // One winning spin of machine1 with `fault` on from its count's start to its end: the win is
+  // owed, shown, told and not reported stored; once `clear` has run it reaches the store.
+  void winWhileTheStoreFails(const std::function<void()>& fault, const std::function<void()>& clear,
+                             const std::string& says) {
+    const auto [draws, win] = machineOneWin();
+    world_.reset();
+    start({.vfs = testing::FaultVfs::kName}, 3, draws);
+    ASSERT_TRUE(w().launch());
+    ASSERT_TRUE(w().enterMachine(1));
+    w().tap("spinBtn");
+    ASSERT_TRUE(w().runUntil([&] { return w().cab().countPending(); }, 10));
+    const std::int32_t before = disk_->getInt(profile::kBalance);
+    const int failuresBefore = recorder_->failures();
+    fault();
+    auto longest = std::chrono::steady_clock::duration::zero();
+    ASSERT_TRUE(w().runUntil([&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool idle = w().machineIdle();
+      longest = std::max(longest, std::chrono::steady_clock::now() - t0);
+      return idle;
+    }, 10));
+    for (int i = 0; i < 120; ++i) {  // two more seconds of the fault: the retries come and fail
+      const auto t0 = std::chrono::steady_clock::now();
+      w().frame();
+      longest = std::max(longest, std::chrono::steady_clock::now() - t0);
+    }
+    EXPECT_GT(recorder_->failures(), failuresBefore) << "the win's write did not fail";
+    EXPECT_EQ(disk_->getInt(profile::kBalance), before) << "a write the store refused was stored";
+    EXPECT_EQ(profile::wallet(w().rt()).owed(), win);
+    expectMeterShowsTheStore("while the store fails");
+    EXPECT_EQ(w().find("creditText").text().value, formatN0(std::int64_t{before} + win)) << "the meter lost the win";
+    EXPECT_NE(warning().find("cannot save"), std::string::npos) << "the player is not told: " << warning();
+    EXPECT_NE(warning().find(says), std::string::npos) << warning();
+    EXPECT_TRUE(w().logHas("could not save \"balance\""));
+    // A frame waits for a lock a little, never for seconds.
+    EXPECT_LT(std::chrono::duration<double>(longest).count(), 1.0);
+
+    clear();
+    w().run(1.2);
+    EXPECT_EQ(disk_->getInt(profile::kBalance), before + win) << "the owed win did not reach the store";
+    EXPECT_EQ(profile::wallet(w().rt()).owed(), 0);
+    EXPECT_EQ(warning(), "") << "the line stays after the game could save again";
+    expectMeterShowsTheStore("after the fault");
+    expectReopenedIntact();
   }
   World& w() { return *world_; }
 
@@ -112,20 +163,6 @@ TEST_F(DiskGame, ALockedDatabaseFailsTheSetsAndTheGamePlaysOnAfterwards) {
   EXPECT_EQ(w().sceneName(), "machine1");
   expectStoreHoldsTheLastStored(*disk_, "after the lock");
   expectReopenedIntact();
-}
-
-// Draws of one winning spin of machine1 that neither nudges nor spins reel 3 fast: odds,
-// symbolOdd, then the three stops; and its win at the smallest bet.
-std::pair<std::vector<std::int32_t>, std::int32_t> machineOneWin() {
-  const RuleSet& rules = ruleSet(1);
-  for (int a = 0; a < rules.stopCount; ++a)
-    for (int b = 0; b < rules.stopCount; ++b)
-      for (int c = 0; c < rules.stopCount; ++c) {
-        if (fastSpinDue(rules, a, b) || nudgeFor(a) || nudgeFor(b) || nudgeFor(c)) continue;
-        const Outcome o = score(rules, HalfIds{a, b, c});
-        if (!o.wheel && o.multiple > 0) return {{0, 0, a, b, c}, winAmount(o.multiple, 3, false, 0)};
-      }
-  throw std::logic_error("machine1 has no plain win");
 }
 
 TEST_F(DiskGame, ABetThatCouldNotBeStoredPlaysNoSpin) {
@@ -207,6 +244,49 @@ TEST_F(DiskGame, AFullDatabaseKeepsWhatWasStoredAndTheGamePlaysOn) {
   EXPECT_GT(recorder_->failures(), 0);
   expectStoreHoldsTheLastStored(*disk_, "full");
   expectReopenedIntact();
+}
+
+TEST_F(DiskGame, AWinStoredWhileTheDiskRefusesWritesIsOwedUntilItCan) {
+  auto& vfs = testing::FaultVfs::get();
+  winWhileTheStoreFails([&] { vfs.set(testing::FaultVfs::Fault::writeError); },
+                        [&] { vfs.set(testing::FaultVfs::Fault::none); }, "the disk reported an error");
+}
+
+TEST_F(DiskGame, AWinStoredWhileTheDiskRefusesItsSyncIsOwedUntilItCan) {
+  auto& vfs = testing::FaultVfs::get();
+  winWhileTheStoreFails([&] { vfs.set(testing::FaultVfs::Fault::syncError); },
+                        [&] { vfs.set(testing::FaultVfs::Fault::none); }, "sync failed");
+}
+
+TEST_F(DiskGame, AWinStoredWhileAnotherProgramHoldsTheLockForSecondsIsOwedUntilItCan) {
+  std::unique_ptr<RawDb> other;
+  winWhileTheStoreFails(
+      [&] {
+        other = std::make_unique<RawDb>(storeFile(dir_.path));
+        other->exec("BEGIN IMMEDIATE");
+      },
+      [&] { other.reset(); }, "locked by another program");
+}
+
+TEST_F(DiskGame, AFolderRemovedUnderTheGameIsNoticedAndWhatItOwesIsKept) {
+  const auto [draws, win] = machineOneWin();
+  start({}, 3, draws);
+  ASSERT_TRUE(w().launch());
+  ASSERT_TRUE(w().enterMachine(1));
+  w().tap("spinBtn");
+  ASSERT_TRUE(w().runUntil([&] { return w().cab().countPending(); }, 10));
+  const std::int32_t before = disk_->getInt(profile::kBalance);
+  const int successes = recorder_->successes();
+  fs::remove_all(dir_.path);
+  ASSERT_TRUE(w().runUntil([&] { return w().machineIdle(); }, 10));
+  w().run(2);
+  EXPECT_EQ(recorder_->successes(), successes) << "a write into the removed file was reported stored";
+  EXPECT_EQ(profile::wallet(w().rt()).owed(), win);
+  EXPECT_EQ(w().find("creditText").text().value, formatN0(std::int64_t{before} + win));
+  EXPECT_NE(warning().find("was the profile's folder removed?"), std::string::npos) << warning();
+  EXPECT_TRUE(w().logHas("could not save \"balance\" = " + std::to_string(before + win) + " to " +
+                         storeFile(dir_.path).string()));
+  EXPECT_FALSE(profile::wallet(w().rt()).settle()) << "nothing can be stored where the file was";
 }
 
 // --- The executable on a data directory it cannot write -------------------------------------

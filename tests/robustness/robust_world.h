@@ -17,6 +17,9 @@
 
 #include "content/scenes.h"
 #include "machines/cabinet.h"
+#include "machines/nudge.h"
+#include "machines/rule_sets.h"
+#include "machines/scoring.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/game_services.h"
@@ -324,5 +327,20 @@ struct World {
 };
 
 inline fs::path storeFile(const fs::path& dir) { return dir / profile::kStoreFileName; }
+
+// Draws of one winning spin of machine1 that neither nudges nor spins reel 3 fast: odds,
+// symbolOdd, then the three stops; and its win at the smallest bet.
+inline std::pair<std::vector<std::int32_t>, std::int32_t> machineOneWin() {
+  const RuleSet& rules = ruleSet(1);
+  for (int a = 0; a < rules.stopCount; ++a)
+    for (int b = 0; b < rules.stopCount; ++b)
+      for (int c = 0; c < rules.stopCount; ++c) {
+        if (fastSpinDue(rules, a, b) || nudgeFor(a) || nudgeFor(b) || nudgeFor(c)) continue;
+        const Outcome o = score(rules, HalfIds{a, b, c});
+        if (!o.wheel && o.multiple > 0) return {{0, 0, a, b, c}, winAmount(o.multiple, 3, false, 0)};
+      }
+  throw std::logic_error("machine1 has no plain win");
+}
+
 
 }  // namespace velmora::robust
