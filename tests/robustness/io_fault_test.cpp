@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/run_velmora.h"
 #include "platform/number_format.h"
 #include "profile/wallet.h"
 
@@ -287,6 +290,110 @@ TEST_F(DiskGame, AFolderRemovedUnderTheGameIsNoticedAndWhatItOwesIsKept) {
   EXPECT_TRUE(w().logHas("could not save \"balance\" = " + std::to_string(before + win) + " to " +
                          storeFile(dir_.path).string()));
   EXPECT_FALSE(profile::wallet(w().rt()).settle()) << "nothing can be stored where the file was";
+}
+
+// --- A small file system that fills up ---------------------------------------------------------
+
+// Runs `body` in a child process with a tmpfs of `kib` KiB mounted at `at` in a mount namespace
+// of its own (so nothing outlives the child). Returns the child's failures, one a line; nullopt
+// when this machine cannot mount one (not root, or no namespaces).
+std::optional<std::string> onSmallFileSystem(const fs::path& at, int kib,
+                                             const std::function<void(std::vector<std::string>&)>& body) {
+  const fs::path report = at.string() + ".report";
+  fs::create_directories(at);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + std::to_string(kib) + "k").c_str()) != 0)
+      ::_exit(3);
+    std::vector<std::string> failures;
+    try {
+      body(failures);
+    } catch (const std::exception& e) {
+      failures.push_back(std::string("threw: ") + e.what());
+    }
+    std::ofstream out(report);
+    for (const auto& f : failures) out << f << "\n";
+    out.close();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) return std::nullopt;
+  return testing::slurp(report);
+}
+
+// Fills the file system at `dir` to the last byte.
+void fill(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, "f", 1) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST(SmallFileSystem, TheGameSavesUntilTheDiskIsFullAndReadsAndCatchesUpOnAFullOne) {
+  ScratchDir scratch("smallfs");
+  const fs::path data = scratch.path / "data";
+  auto failures = onSmallFileSystem(data, 512, [&](std::vector<std::string>& failed) {
+    auto check = [&](bool ok, const std::string& what) {
+      if (!ok) failed.push_back(what);
+    };
+    LogRelay relay;
+    {
+      auto setup = SqliteStore::open(storeFile(data), {});
+      profile::applyFirstRunDefaults(*setup);
+    }
+    auto disk = std::shared_ptr<SqliteStore>(SqliteStore::open(storeFile(data), relay.fn()));
+    auto recorder = std::make_shared<RecordingStore>(disk);
+    // The same winning spin again and again: no wheel to stop at.
+    std::vector<std::int32_t> draws;
+    for (int i = 0; i < 80; ++i) {
+      const auto one = machineOneWin().first;
+      draws.insert(draws.end(), one.begin(), one.end());
+    }
+    World w(recorder, 11, &relay, draws);
+    check(w.launch() && w.enterMachine(1), "the game did not reach machine1");
+    // Far more commits than fit half a megabyte of log: the log must be folded back as it goes.
+    for (int i = 0; i < 60; ++i) check(w.spinOnce(), "spin " + std::to_string(i) + " did not end");
+    w.run(1.5);
+    check(recorder->failures() == 0, std::to_string(recorder->failures()) + " writes failed on a disk with room");
+    const auto wal = fs::file_size(data / "profile.sqlite3-wal");
+    check(wal < 128 * 1024, "the log grew to " + std::to_string(wal) + " bytes");
+
+    // The disk fills up to the last byte: the log keeps the room it has, so the game saves on.
+    fill(data / "filler");
+    for (int i = 0; i < 10; ++i) check(w.spinOnce(), "spin on a full disk " + std::to_string(i) + " did not end");
+    w.run(1.5);
+    check(recorder->failures() == 0, "a full disk stopped the saving although the log had its room");
+
+    // The log's room taken too, while a win is counted: the win is owed, the game still reads,
+    // and the win reaches the store once there is room again.
+    w.tap("spinBtn");
+    check(w.runUntil([&] { return w.cab().countPending(); }, 10), "no count began");
+    RawDb(storeFile(data)).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    fill(data / "filler2");
+    check(w.runUntil([&] { return w.machineIdle(); }, 10), "the spin on a full disk did not end");
+    w.run(1.5);
+    const std::int64_t owed = profile::wallet(w.rt()).owed();
+    check(owed > 0, "the win was stored on a disk without room, or lost");
+    check(w.logHas("the disk is full"), "no line says the disk is full");
+    check(!w.logHas("leaderboard"), "a full disk was blamed on the leaderboard");
+    const auto show = testing::runVelmora({"profile", "show", "--data-dir", data.string()});
+    check(show.status == 0 && show.out.find("balance = ") != std::string::npos,
+          "profile show on a full disk: " + std::to_string(show.status) + " " + show.err);
+    fs::remove(data / "filler");
+    fs::remove(data / "filler2");
+    w.run(1.2);
+    check(!profile::wallet(w.rt()).owes(), "what was owed (" + std::to_string(owed) + ") did not reach the store");
+    check(w.find("creditText").text().value == formatN0(std::int64_t{disk->getInt(profile::kBalance)}),
+          "the meter shows " + w.find("creditText").text().value + " with nothing owed");
+    check(disk->integrityOk(), "the store is not sound");
+  });
+  if (!failures) GTEST_SKIP() << "this machine cannot mount a small file system here";
+  EXPECT_EQ(*failures, "");
 }
 
 // --- The executable on a data directory it cannot write -------------------------------------
