@@ -38,7 +38,10 @@ bool Wallet::commit(const KeyValueStore::Change& change) {
 
 std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier) {
   const bool stored = commit([&](KeyValueStore& view) {
-    if (amount != 0) view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + amount));
+    // A multiplied spin that won nothing is still paid (0): its multiplier goes with its pay.
+    if (amount != 0 || useMultiplier) {
+      view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + amount));
+    }
     if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
   });
   if (!stored) {
