@@ -119,11 +119,12 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, s
 
   game.runtime = std::make_unique<Runtime>(RuntimeParts{game.store, random, clock, std::move(audio)});
   Runtime& rt = *game.runtime;
-  *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
-  game.earlyLog = std::move(*early);
-  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore};
+  // The services open their tables before the run's log has a sink: their lines wait with the store's.
+  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore, relay};
   game.serviceCommand = provideServices(rt, settings);
   registerScenes(rt);
+  *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
+  game.earlyLog = std::move(*early);
   return game;
 }
 

@@ -54,6 +54,7 @@ class DiskGame : public ::testing::Test {
                              const std::string& says) {
     const auto [draws, win] = machineOneWin();
     world_.reset();
+    testing::FaultVfs::get();  // registered before its name is used
     start({.vfs = testing::FaultVfs::kName}, 3, draws);
     ASSERT_TRUE(w().launch());
     ASSERT_TRUE(w().enterMachine(1));

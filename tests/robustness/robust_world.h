@@ -73,6 +73,18 @@ class RawDb {
   }
   // Runs a statement and reports its result code instead of throwing.
   int tryExec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  std::vector<std::string> column(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+    std::vector<std::string> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* t = sqlite3_column_text(stmt, 0);
+      rows.emplace_back(t ? reinterpret_cast<const char*>(t) : "NULL");
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+  }
   std::string scalar(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
@@ -213,8 +225,10 @@ struct World {
   std::shared_ptr<GameServices> games;
   double frameSeconds = 1.0 / 60;
 
+  // With `servicesFile` the leaderboard and the notifications keep their tables in that file, as
+  // the game's do; else in memory.
   World(std::shared_ptr<KeyValueStore> s, std::uint64_t seed, const LogRelay* relay = nullptr,
-        std::vector<std::int32_t> draws = {})
+        std::vector<std::int32_t> draws = {}, const std::optional<fs::path>& servicesFile = std::nullopt)
       : store(std::move(s)) {
     std::shared_ptr<RandomSource> random =
         std::make_shared<ReplayRandom>(std::move(draws), std::make_unique<SeededRandom>(seed));
@@ -226,9 +240,12 @@ struct World {
       relay->attach([rt](const std::string& line) { rt->writeLog(line); });
     }
     ads = AdNetwork::install(*runtime, AdAnswerMode::Fill);
-    games = GameServices::install(*runtime, LocalLeaderboard::inMemory());
+    Runtime* rt = runtime.get();
+    auto log = [rt](const std::string& line) { rt->writeLog(line); };
+    games = GameServices::install(*runtime, servicesFile ? std::make_unique<LocalLeaderboard>(servicesFile->string(), log)
+                                                         : LocalLeaderboard::inMemory());
     runtime->provide(std::make_shared<Social>());
-    runtime->provide(NotificationService::inMemory());
+    runtime->provide(servicesFile ? NotificationService::open(*servicesFile, log) : NotificationService::inMemory());
     registerScenes(*runtime);
   }
   ~World() {
