@@ -503,5 +503,27 @@ TEST_F(UnwritableDataDir, AReadOnlyStoreFileIsNamedAndTheGameDoesNotStart) {
   EXPECT_EQ(SqliteStore::open(storeFile(data), {})->getInt(profile::kBalance), 777);
 }
 
+TEST_F(UnwritableDataDir, TheProfileToolStillReadsAFolderItCannotWrite) {
+  const fs::path data = dir_.path / "data";
+  fs::create_directories(data);
+  {
+    auto store = SqliteStore::open(storeFile(data), {});
+    profile::applyFirstRunDefaults(*store);
+    store->setInt(profile::kBalance, 777);
+  }
+  withoutWrite(data, true);
+  auto show = runUnprivileged({"profile", "show", "--data-dir", data.string()}, dir_.path);
+  if (!show) GTEST_SKIP() << "the unprivileged user cannot run " << VELMORA_BINARY;
+  EXPECT_EQ(show->status, 0) << show->err;
+  EXPECT_NE(show->out.find("balance = 777"), std::string::npos) << show->out << show->err;
+  auto get = runUnprivileged({"profile", "get", "levelNumber", "--data-dir", data.string()}, dir_.path);
+  EXPECT_EQ(get->out, "1\n") << get->err;
+  auto set = runUnprivileged({"profile", "set", "balance", "5", "--data-dir", data.string()}, dir_.path);
+  EXPECT_EQ(set->status, 1);
+  EXPECT_NE(set->err.find("the profile's folder " + data.string() + " cannot be written: permission denied"),
+            std::string::npos)
+      << set->err;
+}
+
 }  // namespace
 }  // namespace velmora::robust
