@@ -64,6 +64,9 @@ struct Child {
 // Starts the game on the data directory with its store trace going to `trace`.
 Child startGame(const fs::path& dataDir, const fs::path& script, const fs::path& trace, const std::string& scene,
                 std::uint64_t seed) {
+  // Emptied here, not only by the child: one killed before it opened the file must not leave the
+  // run before's lines to be read again.
+  std::ofstream(trace, std::ios::trunc).close();
   Child c;
   c.started = Clock::now();
   c.pid = ::fork();
