@@ -244,6 +244,7 @@ void cabinet::checkForcedDraws() {
   // forced values are checked against those ranges before the bet is taken, so a bad one ends
   // the run with nothing debited.
   RandomSource& random = runtime().random();
+  if (!random.forced(0)) return;  // nothing forced: nothing to check
   std::vector<RandomSource::Range> draws{{0, 100}, {0, 100}, {0, rules_->stopCount}, {0, rules_->stopCount},
                                {0, rules_->stopCount}};
   const auto first = random.forced(2), second = random.forced(3);

@@ -1,6 +1,9 @@
 // A key-value store held in memory: the kind rule, changes on a copy, and the switch that makes writes fail.
 #include "platform/memory_store.h"
 
+#include <utility>
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -43,33 +46,63 @@ void put(Values& values, std::string_view key, std::variant<std::int32_t, std::s
   it->second = std::move(value);
 }
 
+std::string quotedKey(std::string_view key) {
+  std::string out(1, '"');
+  out.append(key);
+  out += '"';
+  return out;
+}
+
 }  // namespace
 
-// The view a change runs on: a copy of the values, taken over by the store when the change ends.
+// The view a change runs on: the change's own sets over the stored values, taken over by the
+// store when the change ends (no copy of the values).
 class MemoryStore::Copy final : public KeyValueStore {
  public:
-  Copy(const Values& values, const LogFn& log) : values(values), log_(log) {}
-  std::int32_t getInt(std::string_view key, std::int32_t def) override { return readInt(values, key, def, log_); }
-  std::string getText(std::string_view key, std::string_view def) override { return readText(values, key, def, log_); }
-  bool setInt(std::string_view key, std::int32_t value) override {
-    changed = true;
-    put(values, key, value, log_);
-    return true;
+  Copy(const Values& values, const LogFn& log) : values_(values), log_(log) {}
+  std::int32_t getInt(std::string_view key, std::int32_t def) override {
+    const Set* set = find(key);
+    if (!set) return readInt(values_, key, def, log_);
+    const auto* value = std::get_if<std::int32_t>(&set->second);
+    return value ? *value : def;
   }
-  bool setText(std::string_view key, std::string_view value) override {
-    changed = true;
-    put(values, key, std::string(value), log_);
-    return true;
+  std::string getText(std::string_view key, std::string_view def) override {
+    const Set* set = find(key);
+    if (!set) return readText(values_, key, def, log_);
+    const auto* value = std::get_if<std::string>(&set->second);
+    return value ? *value : std::string(def);
   }
+  bool setInt(std::string_view key, std::int32_t value) override { return record(key, value); }
+  bool setText(std::string_view key, std::string_view value) override { return record(key, std::string(value)); }
   bool update(const Change& change) override {
     change(*this);
     return true;
   }
-  Values values;
-  bool changed = false;
+  bool changed() const { return !sets_.empty(); }
+  void applyTo(Values& values) {
+    for (auto& [key, value] : sets_) put(values, key, std::move(value), log_);
+  }
 
  private:
+  using Set = std::pair<std::string, Value>;
+  const Set* find(std::string_view key) const {
+    for (const Set& s : sets_)
+      if (s.first == key) return &s;
+    return nullptr;
+  }
+  bool record(std::string_view key, Value value) {
+    for (Set& s : sets_) {
+      if (s.first == key) {
+        s.second = std::move(value);
+        return true;
+      }
+    }
+    sets_.emplace_back(std::string(key), std::move(value));
+    return true;
+  }
+  const Values& values_;
   const LogFn& log_;
+  std::vector<Set> sets_;
 };
 
 std::int32_t MemoryStore::getInt(std::string_view key, std::int32_t def) { return readInt(values_, key, def, log_); }
@@ -79,25 +112,25 @@ std::string MemoryStore::getText(std::string_view key, std::string_view def) {
 }
 
 bool MemoryStore::setInt(std::string_view key, std::int32_t value) {
-  if (failWrites_) return fail("\"" + std::string(key) + "\"");
+  if (failWrites_) return fail(quotedKey(key));
   put(values_, key, value, log_);
   lastFailure_.clear();
   return true;
 }
 
 bool MemoryStore::setText(std::string_view key, std::string_view value) {
-  if (failWrites_) return fail("\"" + std::string(key) + "\"");
+  if (failWrites_) return fail(quotedKey(key));
   put(values_, key, std::string(value), log_);
   lastFailure_.clear();
   return true;
 }
 
 bool MemoryStore::update(const Change& change) {
-  Copy copy(values_, log_);
-  change(copy);
-  if (!copy.changed) return true;
+  Copy view(values_, log_);
+  change(view);
+  if (!view.changed()) return true;
   if (failWrites_) return fail("a change");
-  values_ = std::move(copy.values);
+  view.applyTo(values_);
   lastFailure_.clear();
   return true;
 }

@@ -25,7 +25,7 @@ class MemoryStore final : public KeyValueStore {
   bool setText(std::string_view key, std::string_view value) override;
   // The change runs on a copy of the values, which replaces them only when it is done.
   bool update(const Change& change) override;
-  std::string lastWriteFailure() const override { return lastFailure_; }
+  std::string_view lastWriteFailure() const override { return lastFailure_; }
 
   // While on, every set fails as a full disk would: it returns false, logs, and changes nothing.
   void setFailWrites(bool fail) { failWrites_ = fail; }

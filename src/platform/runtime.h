@@ -81,7 +81,8 @@ class Runtime {
   template <class T>
   T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : std::any_cast<std::shared_ptr<T>>(it->second).get();
+    // A pointer to the held shared_ptr: no count taken and dropped per lookup.
+    return it == services_.end() ? nullptr : std::any_cast<std::shared_ptr<T>>(&it->second)->get();
   }
 
   // Scenes.

@@ -91,7 +91,7 @@ class SqliteStore final : public KeyValueStore {
   bool setInt(std::string_view key, std::int32_t value) override;
   bool setText(std::string_view key, std::string_view value) override;
   bool update(const Change& change) override;
-  std::string lastWriteFailure() const override { return lastFailure_; }
+  std::string_view lastWriteFailure() const override { return lastFailure_; }
 
   // PRAGMA integrity_check reports "ok" (as it did at open; the file may have changed since).
   bool integrityOk();

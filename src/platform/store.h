@@ -29,8 +29,8 @@ class KeyValueStore {
   // false (and logs) when none was.
   virtual bool update(const Change& change) = 0;
   // Why the latest write failed, in words a player can act on ("the disk is full"); empty once
-  // a write succeeded.
-  virtual std::string lastWriteFailure() const { return {}; }
+  // a write succeeded. Valid until the store's next write.
+  virtual std::string_view lastWriteFailure() const { return {}; }
 };
 
 }  // namespace velmora

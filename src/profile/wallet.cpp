@@ -69,29 +69,38 @@ bool Wallet::settle() {
 }
 
 std::string Wallet::cannotSave() const {
-  std::string why = store_.lastWriteFailure();
-  if (why.empty() && owes()) why = "a change could not be stored";
-  return why;
+  const std::string_view why = store_.lastWriteFailure();
+  if (why.empty() && owes()) return "a change could not be stored";
+  return std::string(why);
+}
+
+bool Wallet::canSave() const { return !owes() && store_.lastWriteFailure().empty(); }
+
+void Wallet::checkTrouble() {
+  if (toldWhy_.empty() && canSave()) return;  // the common frame: nothing to tell
+  std::string why = cannotSave();
+  if (why == toldWhy_) return;
+  toldWhy_ = std::move(why);
+  if (listener_) listener_(toldWhy_);
 }
 
 Wallet& wallet(Runtime& runtime) {
   if (Wallet* existing = runtime.service<Wallet>()) return *existing;
   auto made = std::make_shared<Wallet>(runtime.store());
   runtime.provide(made);
-  std::weak_ptr<Wallet> weak = made;
+  // The runtime ends its pumps before its services, so the pump may hold the wallet itself.
+  Wallet* w = made.get();
   auto lastTry = std::make_shared<double>(0);
   runtime.addServicePump(
-      [weak, lastTry](const Clocks& clocks) {
-        auto w = weak.lock();
-        if (!w || !w->owes() || clocks.real < *lastTry + kRetrySeconds) return;
-        *lastTry = clocks.real;
-        w->settle();
+      [w, lastTry](const Clocks& clocks) {
+        if (w->owes() && clocks.real >= *lastTry + kRetrySeconds) {
+          *lastTry = clocks.real;
+          w->settle();
+        }
+        w->checkTrouble();
       },
       // While it owes, every frame runs in full (a retry is due by real time, not by any event).
-      [weak](const Clocks& clocks) {
-        auto w = weak.lock();
-        return w && w->owes() ? clocks.game : std::numeric_limits<double>::infinity();
-      });
+      [w](const Clocks& clocks) { return w->owes() ? clocks.game : std::numeric_limits<double>::infinity(); });
   return *made;
 }
 

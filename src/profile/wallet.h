@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/store.h"
@@ -45,8 +46,18 @@ class Wallet {
   bool settle();
   // Why the game cannot save, for the player; empty while it can.
   std::string cannotSave() const;
+  // The same, cheaply, for a check made every frame.
+  bool canSave() const;
 
   KeyValueStore& store() { return store_; }
+
+  // Hears why the game cannot save whenever that changes (empty: it can again). The runtime's
+  // wallet checks at the start of every frame; the scene's cannot-save line listens.
+  using Listener = std::function<void(const std::string& why)>;
+  void setListener(Listener listener) { listener_ = std::move(listener); }
+  void clearListener() { listener_ = nullptr; }
+  // Tells the listener when the reason changed since the last call.
+  void checkTrouble();
 
  private:
   // Runs `change` after adding what is owed, in one transaction; forgets the debt once stored.
@@ -55,6 +66,8 @@ class Wallet {
   KeyValueStore& store_;
   std::int64_t owed_ = 0;
   bool owedMultiplierUse_ = false;
+  Listener listener_;
+  std::string toldWhy_;
 };
 
 // The runtime's wallet, made on first use and shared by every scene of the run; while it owes,

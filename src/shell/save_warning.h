@@ -4,24 +4,25 @@
 #include <string>
 
 #include "platform/component.h"
+#include "profile/wallet.h"
 
 namespace velmora {
 
 class saveWarning : public Component {
  public:
-  // The strip with the text, shown while the game cannot save (this component sits on a parent
-  // that stays shown, so that it runs while the strip is hidden).
+  // The strip with the text, shown while the game cannot save.
   Object* panel = nullptr;
   Object* message = nullptr;
 
-  // Reads the wallet each frame: a failed write or an owed credit shows the line, a write that
-  // succeeded and nothing owed hides it again.
-  void update() override;
-
+  // Listens to the runtime's wallet from its start to its end: a failed write or an owed credit
+  // shows the line with its reason, a write that succeeded with nothing owed hides it.
+  void start() override;
+  ~saveWarning() override;
   static std::string textFor(const std::string& why);
 
  private:
-  std::string shownWhy_;
+  void show(const std::string& why);
+  profile::Wallet* wallet_ = nullptr;  // the runtime's, which outlives every scene
 };
 
 }  // namespace velmora

@@ -132,7 +132,7 @@ class RecordingStore final : public KeyValueStore {
     for (auto& [key, value] : sets) note(key, std::move(value), true);
     return true;
   }
-  std::string lastWriteFailure() const override { return inner_->lastWriteFailure(); }
+  std::string_view lastWriteFailure() const override { return inner_->lastWriteFailure(); }
 
   // The value of a key as "123", "\"on\"" or "(absent)", as read from a store now.
   static std::string describe(KeyValueStore& store, const profile::KeyInfo& k) {
