@@ -38,10 +38,16 @@ cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)) {}
 
 cabinet::~cabinet() {
   // A win whose count has begun is not lost with the scene: its rest reaches the store.
-  if (countPending_) profile::wallet(runtime()).pay(pendingWin_, multiplierUsed_);
+  if (countPending_) wallet().pay(pendingWin_, multiplierUsed_);
 }
 
-std::int32_t cabinet::balance() { return profile::wallet(runtime()).balance(); }
+std::int32_t cabinet::balance() { return wallet().balance(); }
+
+profile::Wallet& cabinet::wallet() {
+  // The runtime's wallet outlives the scene: found once, not at every read of the balance.
+  if (!wallet_) wallet_ = &profile::wallet(runtime());
+  return *wallet_;
+}
 
 
 void cabinet::setCredit(std::int64_t value) {
@@ -144,8 +150,9 @@ void cabinet::stepBetDown() {
 }
 
 void cabinet::betMax() {
+  const std::int32_t bal = balance();
   for (std::size_t i = 0; i < betVal.size(); ++i) {
-    if (betVal[i] <= balance()) {
+    if (betVal[i] <= bal) {
       betId = static_cast<std::int32_t>(i);
       betAmount = betVal[i];
     }
@@ -215,7 +222,7 @@ void cabinet::spinReel() {
     return;
   }
   checkForcedDraws();
-  if (!profile::wallet(runtime()).debit(betAmount)) {
+  if (!wallet().debit(betAmount)) {
     // The store kept the balance without the bet (its line says why): a spin played now would
     // be free, and its win real.
     log("spin refused: the bet could not be stored");
@@ -422,7 +429,7 @@ void cabinet::checkPayout() {
   bool doubled = timerObj && timerObj->shownSelf();
   // The multiplier is used up in the transaction that pays the win it multiplied, so that a kill
   // in between neither loses it nor pays it twice.
-  std::int32_t pending = profile::wallet(runtime()).pendingMultiplier();
+  std::int32_t pending = wallet().pendingMultiplier();
   if (pending > 1 && uiMgr && uiMgr->multiValText) uiMgr->multiValText->setText("");
   std::int32_t win = winAmount(multiple, betAmount, doubled, pending);
   reelsTurning_ = false;
@@ -439,7 +446,7 @@ Sequence cabinet::countWin(float amt) {
   co_await waitSeconds(0.1);
   if (winAnim < amt) {
     winAnim += credit::stepOf(amt);
-    if (creditText) creditText->setText(credit::meterText(profile::wallet(runtime()), winAnim));
+    if (creditText) creditText->setText(credit::meterText(wallet(), winAnim));
     startSequence(countWin(amt));
   } else {
     winAnim = amt;
@@ -448,7 +455,7 @@ Sequence cabinet::countWin(float amt) {
     const bool usesMultiplier = countPending_ && multiplierUsed_;
     countPending_ = false;
     multiplierUsed_ = false;
-    setCredit(profile::wallet(runtime()).pay(win, usesMultiplier));
+    setCredit(wallet().pay(win, usesMultiplier));
     if (amt > 0 && soundManagerRef) {
       if (soundManagerRef->winCountSound) soundManagerRef->winCountSound->stopSound();
       soundManagerRef->playWinCountEndSound();
