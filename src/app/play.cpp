@@ -1,12 +1,10 @@
 // Headless and window play loops over the same runtime and script runner.
 #include "app/play.h"
 
-#include "app/end_on_signals.h"
-
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "app/end_on_signals.h"
 #include "platform/headless/script.h"
 #include "platform/headless/script_runner.h"
 #include "platform/log.h"
