@@ -51,8 +51,9 @@ LocalLeaderboard::LocalLeaderboard(const std::string& path, LogFn log) {
         "CREATE INDEX IF NOT EXISTS leaderboard_scores_rank"
         " ON leaderboard_scores (leaderboard_id, score DESC, entry DESC)");
   } catch (const sqlite::Error& e) {
-    throw std::runtime_error(what + " cannot be used for the leaderboard: " + sqlite::describe(e.code()) +
-                             (e.code() == SQLITE_ERROR ? std::string(" (") + e.what() + ")" : std::string()));
+    // The profile is what cannot be used (the disk full, a lock): said first, the table after.
+    throw std::runtime_error(what + " cannot be used: " + sqlite::describe(e.code()) + " (at its leaderboard table" +
+                             ((e.code() & 0xff) == SQLITE_ERROR ? std::string(": ") + e.what() : std::string()) + ")");
   }
 }
 

@@ -61,8 +61,8 @@ std::shared_ptr<NotificationService> NotificationService::open(const std::filesy
     service->createTables();
     return service;
   } catch (const sqlite::Error& e) {
-    throw std::runtime_error(what + " cannot be used for notifications: " + sqlite::describe(e.code()) +
-                             ((e.code() & 0xff) == SQLITE_ERROR ? std::string(" (") + e.what() + ")" : std::string()));
+    throw std::runtime_error(what + " cannot be used: " + sqlite::describe(e.code()) + " (at its notification tables" +
+                             ((e.code() & 0xff) == SQLITE_ERROR ? std::string(": ") + e.what() : std::string()) + ")");
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <ctime>
 #include <thread>
 #include <utility>
@@ -12,6 +13,11 @@ namespace velmora::sqlite {
 namespace {
 
 int primary(int rc) { return rc & 0xff; }
+
+// An I/O error whose system error is a full disk (the -shm index cannot grow, say) is one.
+int withFullDisk(sqlite3* db, int rc) {
+  return primary(rc) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC ? SQLITE_FULL : rc;
+}
 
 std::string quotedName(std::string_view name) {
   std::string out = "\"";
@@ -99,8 +105,9 @@ bool Statement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   const std::string message = sqlite3_errmsg(db_);
+  const int code = withFullDisk(db_, rc);
   sqlite3_reset(stmt_);
-  throw Error(rc, message);
+  throw Error(code, message);
 }
 
 void Statement::run() {
@@ -166,7 +173,7 @@ void Database::exec(std::string_view sql) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
   sqlite3_free(message);
-  if (rc != SQLITE_OK) throw Error(rc, sqlite3_errmsg(db_));
+  if (rc != SQLITE_OK) throw Error(withFullDisk(db_, rc), sqlite3_errmsg(db_));
 }
 
 std::vector<std::string> Database::column(std::string_view sql) {

@@ -52,6 +52,7 @@ fs::path findDataDir(const std::optional<fs::path>& override) {
 fs::path prepareDataDir(const std::optional<fs::path>& override) {
   const fs::path dir = findDataDir(override);
   auto words = [](int err) {
+    if (err == ENOSPC) return std::string("the disk is full");
     std::string text = std::strerror(err);
     if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;

@@ -392,6 +392,18 @@ TEST(SmallFileSystem, TheGameSavesUntilTheDiskIsFullAndReadsAndCatchesUpOnAFullO
     check(w.find("creditText").text().value == formatN0(std::int64_t{disk->getInt(profile::kBalance)}),
           "the meter shows " + w.find("creditText").text().value + " with nothing owed");
     check(disk->integrityOk(), "the store is not sound");
+
+    // A profile whose other tables are still to be made, on a full disk: the game names the
+    // profile and the full disk, not a table of its own.
+    const fs::path other = data / "other";
+    fs::create_directories(other);
+    SqliteStore::open(storeFile(other), {})->setInt(profile::kBalance, 5);
+    fill(data / "filler3");
+    const auto play = testing::runVelmora({"--headless", "--script", "-", "--data-dir", other.string()}, "wait 1\n");
+    check(play.status == 1, "a game on a full disk with nothing made yet: status " + std::to_string(play.status));
+    check(play.err.rfind("velmora: the profile", 0) == 0 && play.err.find(other.string()) != std::string::npos &&
+              play.err.find("the disk is full") != std::string::npos,
+          "the message does not name the profile and the full disk: " + play.err);
   });
   if (!failures) GTEST_SKIP() << "this machine cannot mount a small file system here";
   EXPECT_EQ(*failures, "");
