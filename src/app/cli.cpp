@@ -27,7 +27,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.add_option("--scene", play.game.scene, "Open this scene directly (lobby, machine1..machine8)");
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
   app.add_option("--draws", draws, "Comma-separated values the game's random draws return first");
-  app.add_option("--data-dir", dataDir, "Directory of the player's profile");
+  auto* dataDirOpt = app.add_option("--data-dir", dataDir, "Directory of the player's profile");
   app.add_option("--ads", play.game.adsMode, "How the advertising layer answers: fill, fail or manual")
       ->check(CLI::IsMember({"fill", "fail", "manual"}));
   app.add_option("--signin", play.game.signinMode, "How the game service answers sign-ins: ok or fail")
@@ -38,7 +38,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   auto* profileCmd = app.add_subcommand("profile", "Show, read or write the stored profile");
   std::string profileDir;
-  profileCmd->add_option("--data-dir", profileDir, "Directory of the player's profile");
+  auto* profileDirOpt = profileCmd->add_option("--data-dir", profileDir, "Directory of the player's profile");
   profileCmd->require_subcommand(1);
   auto* showCmd = profileCmd->add_subcommand("show", "Print the seven keys");
   std::string key, value;
@@ -93,12 +93,19 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
-  auto dirOf = [](const std::string& d) -> std::optional<std::filesystem::path> {
-    if (d.empty()) return std::nullopt;
+  // Given, the folder must be named: an empty value would quietly mean the default profile.
+  for (const CLI::Option* given : {dataDirOpt, profileDirOpt}) {
+    if (given->count() > 0 && given->as<std::string>().empty()) {
+      err << "velmora: --data-dir needs a folder; an empty value names none\nRun velmora --help for the options.\n";
+      return 2;
+    }
+  }
+  auto dirOf = [](const CLI::Option* opt, const std::string& d) -> std::optional<std::filesystem::path> {
+    if (opt->count() == 0) return std::nullopt;
     return std::filesystem::path(d);
   };
   if (*profileCmd) {
-    auto dir = dirOf(profileDir.empty() ? dataDir : profileDir);
+    auto dir = profileDirOpt->count() > 0 ? dirOf(profileDirOpt, profileDir) : dirOf(dataDirOpt, dataDir);
     if (*showCmd) return profileShow(dir, out, err);
     if (*getCmd) return profileGet(dir, key, out, err);
     if (*setCmd) return profileSet(dir, key, value, out, err);
@@ -108,7 +115,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (*parCmd) return parCommand(parMachine, parBet, parJsonOut, out, err);
   if (*simCmd) return simCommand(sim, out, err);
 
-  play.game.dataDir = dirOf(dataDir);
+  play.game.dataDir = dirOf(dataDirOpt, dataDir);
   if (*seedOpt) play.game.seed = seed;
   try {
     play.game.draws = parseDrawList(draws);

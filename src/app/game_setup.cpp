@@ -2,15 +2,20 @@
 #include "app/game_setup.h"
 
 #include <charconv>
+#include <chrono>
+#include <ostream>
+#include <thread>
 #include <stdexcept>
 
 #include "app/service_setup.h"
 #include "content/scenes.h"
 #include "platform/memory_store.h"
+#include "platform/number_format.h"
 #include "platform/random.h"
 #include "platform/sqlite_store.h"
 #include "profile/data_dir.h"
 #include "profile/profile.h"
+#include "profile/wallet.h"
 
 namespace velmora {
 
@@ -64,8 +69,15 @@ std::int64_t parseIsoTime(const std::string& text) {
   return days * 86400 + h * 3600 + mi * 60 + s - offset;
 }
 
-Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
+std::optional<profile::ProfileLock> lockProfile(const GameOptions& options) {
+  if (options.memoryStore) return std::nullopt;
+  return profile::ProfileLock::take(profile::prepareDataDir(options.dataDir));
+}
+
+Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {
   Game game;
+  // The lock comes before the store opens, so that a first-time set-up is one game's alone.
+  game.lock = lock ? std::move(lock) : lockProfile(options);
   auto storeLog = std::make_shared<std::function<void(const std::string&)>>();
   auto early = std::make_shared<std::vector<std::string>>();
   auto relay = [storeLog, early](const std::string& l) {
@@ -84,8 +96,7 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
     // A read-only file in a writable directory opens for reading; playing on it would lose
     // every credit won.
     if (disk->readOnly()) {
-      throw std::runtime_error("the profile store " + disk->file().string() +
-                               " is read-only: the game could not save and does not start");
+      throw std::runtime_error(disk->what() + " is read-only: the game could not save, so it does not start");
     }
     game.store = std::move(disk);
   }
@@ -110,12 +121,28 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio) {
 
   game.runtime = std::make_unique<Runtime>(RuntimeParts{game.store, random, clock, std::move(audio)});
   Runtime& rt = *game.runtime;
-  *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
-  game.earlyLog = std::move(*early);
-  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore};
+  // The services open their tables before the run's log has a sink: their lines wait with the store's.
+  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore, relay};
   game.serviceCommand = provideServices(rt, settings);
   registerScenes(rt);
+  *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
+  game.earlyLog = std::move(*early);
   return game;
+}
+
+int finishGame(Game& game, std::ostream& err) {
+  if (!game.runtime) return 0;
+  Runtime& rt = *game.runtime;
+  rt.endScene();
+  profile::Wallet& wallet = profile::wallet(rt);
+  // A lock held for a moment by another program, or a disk that comes back: a few more tries.
+  for (int tries = 0; tries < 10 && !wallet.settle(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  if (!wallet.owes()) return 0;
+  const auto* disk = dynamic_cast<const SqliteStore*>(game.store.get());
+  const std::string where = disk ? disk->what() : std::string("the profile");
+  err << "velmora: " << formatN0(wallet.owed()) << " credits won in this game could not be saved to " << where << ": "
+      << wallet.cannotSave() << "; the balance was " << formatN0(std::int64_t{wallet.balance()}) << "\n";
+  return 1;
 }
 
 void startGame(Game& game, const std::string& scene) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/wall_clock.h"
+#include "profile/profile_lock.h"
 
 namespace velmora {
 
@@ -28,6 +30,9 @@ struct GameOptions {
 };
 
 struct Game {
+  // First, so that it is released last: no other game opens the profile while this one still
+  // closes its store.
+  std::optional<profile::ProfileLock> lock;
   std::shared_ptr<KeyValueStore> store;
   std::unique_ptr<Runtime> runtime;
   std::shared_ptr<SettableWallClock> settableClock;  // set when --now was given or headless
@@ -39,9 +44,21 @@ struct Game {
   std::vector<std::string> earlyLog;
 };
 
+// Prepares the data directory of the options and takes its single-writer lock (none for a
+// memory store). Throws profile::ProfileInUse when another game holds it, DataDirError when the
+// directory cannot be used.
+std::optional<profile::ProfileLock> lockProfile(const GameOptions& options);
+
 // Throws std::runtime_error (with a message for the player) when the data directory or store
-// cannot be used; the game never starts on a store it cannot write.
-Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio = nullptr);
+// cannot be used, profile::ProfileInUse when another game plays on it; the game never starts on
+// a store it cannot write. A lock taken beforehand (lockProfile) is handed in.
+Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio = nullptr,
+              std::optional<profile::ProfileLock> lock = std::nullopt);
+
+// Ends a game: its scene ends whole (a count under way is paid), then whatever the wallet still
+// owes is stored, with a few tries over about two seconds. Returns 0, or 1 after one line on `err`
+// that says how many credits could not be saved, where, and why.
+int finishGame(Game& game, std::ostream& err);
 
 // Loads the first scene: the one asked for (after the first-run defaults, as every launch
 // applies them) or the start-up scene. Throws std::invalid_argument for an unknown scene.

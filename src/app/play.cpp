@@ -3,8 +3,8 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "app/end_on_signals.h"
 #include "platform/headless/script.h"
 #include "platform/headless/script_runner.h"
 #include "platform/log.h"
@@ -14,21 +14,29 @@ namespace velmora {
 
 namespace {
 
+// Reads at most kMaxScriptBytes: a larger script (or a stream without end) is refused.
 bool readScript(const std::string& path, std::string& text, std::ostream& err) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    text = s.str();
-    return true;
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      err << "velmora: cannot read the script " << path << "\n";
+      return false;
+    }
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::istream& in = path == "-" ? std::cin : file;
+  text.assign(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    err << "velmora: the script " << path << " is larger than " << (kMaxScriptBytes >> 20)
+        << " MiB, the most a script may be\n";
+    return false;
+  }
+  if (in.bad()) {
     err << "velmora: cannot read the script " << path << "\n";
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
   return true;
 }
 
@@ -71,22 +79,37 @@ int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCo
   return 0;
 }
 
+std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int& status,
+                              std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {
+  try {
+    return makeGame(options, std::move(audio), std::move(lock));
+  } catch (const profile::ProfileInUse& e) {
+    err << "velmora: " << e.what() << "\n";
+    status = 2;
+  } catch (const std::exception& e) {
+    err << "velmora: " << e.what() << "\n";
+    status = 1;
+  }
+  return std::nullopt;
+}
+
 int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<ScriptCommand> script;
   if (!loadScript(options.script, script, err)) return 2;
   GameOptions gameOptions = options.game;
   gameOptions.headless = true;
-  Game game;
-  try {
-    game = makeGame(gameOptions);
-  } catch (const std::exception& e) {
-    err << "velmora: " << e.what() << "\n";
-    return 1;
-  }
-  Runtime& rt = *game.runtime;
+  int status = 0;
+  std::optional<Game> game = startPlay(gameOptions, err, status);
+  if (!game) return status;
+  Runtime& rt = *game->runtime;
   rt.log().setSink([&out](const LogLine& line) { out << Log::stamp(line) << "\n"; });
   rt.setSceneListener([&rt](const std::string& name) { rt.writeLog("-- scene " + name); });
-  return runScript(game, options, script, {}, out, err);
+  EndOnSignals signals(rt);
+  status = runScript(*game, options, script, {}, out, err);
+  const int saved = finishGame(*game, err);
+  out.flush();
+  if (EndOnSignals::status() != 0) return EndOnSignals::status();
+  return status != 0 ? status : saved;
 }
 
 }  // namespace velmora

@@ -22,6 +22,12 @@ struct PlayOptions {
 
 int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
+// makeGame with the messages of a launch: empty after one line on err, with `status` set to 2
+// when another game holds the profile, else 1.
+std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int& status,
+                              std::shared_ptr<AudioBackend> audio = nullptr,
+                              std::optional<profile::ProfileLock> lock = std::nullopt);
+
 // Reads and parses a script (a file, or "-" for standard input); false after a message on err.
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& script, std::ostream& err);
 // Starts the game's first scene and runs the script on it frame by frame (the first frame before

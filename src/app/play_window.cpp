@@ -16,6 +16,19 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
   std::vector<ScriptCommand> script;
   if (!options.script.empty() && !loadScript(options.script, script, err)) return 2;
 
+  GameOptions gameOptions = options.game;
+  gameOptions.headless = !script.empty();  // a scripted window run keeps virtual time
+  // The profile is taken before a window opens: a second game says so and opens nothing.
+  std::optional<profile::ProfileLock> lock;
+  try {
+    lock = lockProfile(gameOptions);
+  } catch (const profile::ProfileInUse& e) {
+    err << "velmora: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    err << "velmora: " << e.what() << "\n";
+    return 1;
+  }
   WindowOptions wo;
   wo.fullscreen = options.fullscreen;
   wo.width = options.width;
@@ -26,15 +39,10 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
     err << "velmora: " << error << "\n";
     return 2;
   }
-  GameOptions gameOptions = options.game;
-  gameOptions.headless = !script.empty();  // a scripted window run keeps virtual time
-  Game game;
-  try {
-    game = makeGame(gameOptions, window->audio());
-  } catch (const std::exception& e) {
-    err << "velmora: " << e.what() << "\n";
-    return 1;
-  }
+  int status = 0;
+  std::optional<Game> started = startPlay(gameOptions, err, status, window->audio(), std::move(lock));
+  if (!started) return status;
+  Game& game = *started;
   Runtime& rt = *game.runtime;
   bool scripted = !script.empty();
   rt.log().setSink([&out, &err, scripted](const LogLine& line) {
@@ -48,7 +56,9 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
       err << "velmora: " << e.what() << "\n";
       return 2;
     }
-    return runWindowLoop(rt, *window);
+    status = runWindowLoop(rt, *window);
+    const int saved = finishGame(game, err);
+    return status != 0 ? status : saved;
   }
   ScriptHooks hooks;
   hooks.geometry = &window->geometry();
@@ -61,7 +71,9 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
     window->render(rt);
     return window->savePng(path, why) ? std::string() : why;
   };
-  return runScript(game, options, script, std::move(hooks), out, err);
+  status = runScript(game, options, script, std::move(hooks), out, err);
+  const int saved = finishGame(game, err);
+  return status != 0 ? status : saved;
 }
 
 #else

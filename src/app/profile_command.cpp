@@ -1,7 +1,9 @@
-// Support tool over the profile store: every key is checked against its kind before a write.
+// Support tool over the profile store: reads that never write, and checked writes while no game plays.
 #include "app/profile_command.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -9,14 +11,11 @@
 #include "platform/sqlite_store.h"
 #include "profile/data_dir.h"
 #include "profile/profile.h"
+#include "profile/profile_lock.h"
 
 namespace velmora {
 
 namespace {
-
-// Read values that a player's store never holds mark an absent key.
-constexpr std::int32_t kAbsentInt = std::numeric_limits<std::int32_t>::min();
-constexpr std::string_view kAbsentText = "\x1f(absent)";
 
 const profile::KeyInfo* findKey(const std::string& key) {
   for (const auto& k : profile::kKeys)
@@ -24,23 +23,81 @@ const profile::KeyInfo* findKey(const std::string& key) {
   return nullptr;
 }
 
-std::unique_ptr<SqliteStore> openStore(const std::optional<std::filesystem::path>& dataDir, std::ostream& err) {
+SqliteStore::LogFn logTo(std::ostream& err) {
+  return [&err](const std::string& line) { err << line << "\n"; };
+}
+
+// Reads need neither a writable folder nor room on the disk: the store is opened to read only,
+// and nothing is created where there is no profile yet.
+std::unique_ptr<SqliteStore> openToRead(const std::optional<std::filesystem::path>& dataDir, std::ostream& err,
+                                        bool& missing) {
   try {
-    auto dir = profile::prepareDataDir(dataDir);
-    return SqliteStore::open(dir / profile::kStoreFileName, [&err](const std::string& line) { err << line << "\n"; });
+    const auto dir = profile::findDataDir(dataDir);
+    const auto file = dir / profile::kStoreFileName;
+    std::error_code ec;
+    const auto status = std::filesystem::status(dir, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+      err << "velmora: the profile's folder " << dir.string() << " cannot be read: " << ec.message() << "\n";
+      return nullptr;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+      err << "velmora: the profile's folder " << dir.string() << " is not a folder\n";
+      return nullptr;
+    }
+    missing = !std::filesystem::exists(file, ec);
+    if (missing) {
+      err << "velmora: there is no profile at " << file.string() << " yet; every key is absent\n";
+      return nullptr;
+    }
+    // Opened to read on purpose: the store's line that changes will not be saved says nothing here.
+    auto log = [&err](const std::string& line) {
+      if (line.find("changes will not be saved") == std::string::npos) err << line << "\n";
+    };
+    return SqliteStore::open(file, log, {.readOnly = true});
   } catch (const std::exception& e) {
     err << "velmora: " << e.what() << "\n";
     return nullptr;
   }
 }
 
-std::string valueText(SqliteStore& store, const profile::KeyInfo& k) {
-  if (k.kind == profile::KeyKind::integer) {
-    std::int32_t v = store.getInt(k.name, kAbsentInt);
-    return v == kAbsentInt ? "(absent)" : std::to_string(v);
+// A stored text as a quoted, escaped line: control characters, quotes and backslashes cannot
+// move the terminal's cursor or fake another line.
+std::string escapedText(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
   }
-  std::string v = store.getText(k.name, kAbsentText);
-  return v == kAbsentText ? "(absent)" : "\"" + v + "\"";
+  return out + "\"";
+}
+
+// What a key holds: absence is told by two reads with different defaults, never by a marker
+// value that could also be stored.
+std::string valueText(KeyValueStore* store, const profile::KeyInfo& k) {
+  if (!store) return "(absent)";
+  if (k.kind == profile::KeyKind::integer) {
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t v = store->getInt(k.name, lo);
+    if (v != lo) return std::to_string(v);
+    return store->getInt(k.name, hi) == hi ? "(absent)" : std::to_string(lo);
+  }
+  const std::string v = store->getText(k.name, "a");
+  if (v != "a") return escapedText(v);
+  return store->getText(k.name, "b") == "b" ? "(absent)" : escapedText(v);
 }
 
 std::string knownKeys() {
@@ -52,9 +109,10 @@ std::string knownKeys() {
 }  // namespace
 
 int profileShow(const std::optional<std::filesystem::path>& dataDir, std::ostream& out, std::ostream& err) {
-  auto store = openStore(dataDir, err);
-  if (!store) return 1;
-  for (const auto& k : profile::kKeys) out << k.name << " = " << valueText(*store, k) << "\n";
+  bool missing = false;
+  auto store = openToRead(dataDir, err, missing);
+  if (!store && !missing) return 1;
+  for (const auto& k : profile::kKeys) out << k.name << " = " << valueText(store.get(), k) << "\n";
   return 0;
 }
 
@@ -62,12 +120,13 @@ int profileGet(const std::optional<std::filesystem::path>& dataDir, const std::s
                std::ostream& err) {
   const auto* k = findKey(key);
   if (!k) {
-    err << "velmora: unknown key \"" << key << "\" (keys: " << knownKeys() << ")\n";
+    err << "velmora: unknown key " << escapedText(key) << " (keys: " << knownKeys() << ")\n";
     return 2;
   }
-  auto store = openStore(dataDir, err);
-  if (!store) return 1;
-  out << valueText(*store, *k) << "\n";
+  bool missing = false;
+  auto store = openToRead(dataDir, err, missing);
+  if (!store && !missing) return 1;
+  out << valueText(store.get(), *k) << "\n";
   return 0;
 }
 
@@ -75,25 +134,38 @@ int profileSet(const std::optional<std::filesystem::path>& dataDir, const std::s
                std::ostream& out, std::ostream& err) {
   const auto* k = findKey(key);
   if (!k) {
-    err << "velmora: unknown key \"" << key << "\" (keys: " << knownKeys() << ")\n";
+    err << "velmora: unknown key " << escapedText(key) << " (keys: " << knownKeys() << ")\n";
     return 2;
   }
   std::int32_t number = 0;
   if (k->kind == profile::KeyKind::integer) {
     auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || p != value.data() + value.size()) {
-      err << "velmora: " << key << " holds a 32-bit integer (-2147483648 to 2147483647), not \"" << value << "\"\n";
+      err << "velmora: " << key << " holds a 32-bit integer (-2147483648 to 2147483647), not " << escapedText(value)
+          << "\n";
       return 2;
     }
   }
-  auto store = openStore(dataDir, err);
-  if (!store) return 1;
-  bool ok = k->kind == profile::KeyKind::integer ? store->setInt(k->name, number) : store->setText(k->name, value);
-  if (!ok) {
-    err << "velmora: " << key << " was not stored\n";
+  std::unique_ptr<SqliteStore> store;
+  std::optional<profile::ProfileLock> lock;
+  try {
+    const auto dir = profile::prepareDataDir(dataDir);
+    // A running game owns its profile: a write from here would be lost under its next one.
+    lock = profile::ProfileLock::take(dir);
+    store = SqliteStore::open(dir / profile::kStoreFileName, logTo(err), {.busyTimeout = std::chrono::seconds(2)});
+  } catch (const profile::ProfileInUse& e) {
+    err << "velmora: " << e.what() << "; profile set changes a profile only while no game plays on it\n";
+    return 2;
+  } catch (const std::exception& e) {
+    err << "velmora: " << e.what() << "\n";
     return 1;
   }
-  out << key << " = " << valueText(*store, *k) << "\n";
+  bool ok = k->kind == profile::KeyKind::integer ? store->setInt(k->name, number) : store->setText(k->name, value);
+  if (!ok) {
+    err << "velmora: " << key << " was not stored: " << store->lastWriteFailure() << "\n";
+    return 1;
+  }
+  out << key << " = " << valueText(store.get(), *k) << "\n";
   return 0;
 }
 

@@ -15,12 +15,13 @@ std::function<bool(const std::string&)> provideServices(Runtime& runtime, const 
   GameServicesOptions gs;
   gs.signIn = parseSignInMode(settings.signinMode);
   auto storeFile = (settings.dataDir / profile::kStoreFileName).string();
-  auto board = settings.inMemory ? LocalLeaderboard::inMemory() : std::make_unique<LocalLeaderboard>(storeFile);
+  std::function<void(const std::string&)> log = settings.log;
+  if (!log) log = [&runtime](const std::string& line) { runtime.writeLog(line); };
+  auto board = settings.inMemory ? LocalLeaderboard::inMemory() : std::make_unique<LocalLeaderboard>(storeFile, log);
   auto games = GameServices::install(runtime, std::move(board), gs);
 
   runtime.provide(std::make_shared<Social>());
 
-  auto log = [&runtime](const std::string& line) { runtime.writeLog(line); };
   auto notifications = settings.inMemory ? NotificationService::inMemory(log) : NotificationService::open(storeFile, log);
   provideNotifications(runtime, notifications);
 

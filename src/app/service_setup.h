@@ -14,6 +14,8 @@ struct ServiceSettings {
   std::string signinMode = "ok";  // ok | fail
   std::filesystem::path dataDir;  // where services keep their tables (with the store)
   bool inMemory = false;
+  // Where the services' own lines go (a table moved aside, say); the runtime's log when empty.
+  std::function<void(const std::string&)> log;
 };
 
 // Returns the handler of the script's service commands ("ad ...", "leaderboard ...").

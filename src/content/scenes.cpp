@@ -7,10 +7,21 @@
 namespace velmora {
 
 void registerScenes(Runtime& runtime) {
-  runtime.registerScene(std::string(kStartScene), [](Scene& s) { buildSplashScene(s); });
-  runtime.registerScene(std::string(kLobbyScene), [](Scene& s) { buildLobbyScene(s); });
-  for (int m = 1; m <= 8; ++m)
-    runtime.registerScene("machine" + std::to_string(m), [m](Scene& s) { buildMachineScene(s, m); });
+  // Each scene ends with the cannot-save line, so that it is drawn over everything else.
+  runtime.registerScene(std::string(kStartScene), [](Scene& s) {
+    buildSplashScene(s);
+    buildSaveWarning(s);
+  });
+  runtime.registerScene(std::string(kLobbyScene), [](Scene& s) {
+    buildLobbyScene(s);
+    buildSaveWarning(s);
+  });
+  for (int m = 1; m <= 8; ++m) {
+    runtime.registerScene("machine" + std::to_string(m), [m](Scene& s) {
+      buildMachineScene(s, m);
+      buildSaveWarning(s);
+    });
+  }
 }
 
 }  // namespace velmora

@@ -16,6 +16,7 @@
 #include "shell/lobby.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
+#include "shell/save_warning.h"
 #include "shell/sound_manager.h"
 #include "shell/splash.h"
 
@@ -120,6 +121,16 @@ Object& buildLeaderboardManager(Scene& /*scene*/, Object& parent, adManager* ads
   auto& lb = holder.addComponent<leaderboardManager>();
   lb.adManagerRef = ads;
   return holder;
+}
+
+void buildSaveWarning(Scene& scene) {
+  Object& holder = scene.root().addChild("saveWarning");
+  auto& warning = holder.addComponent<saveWarning>();
+  Object& strip = image(holder, "saveWarningPanel", "popupShade", {0, 330, 0}, {1280, 44});
+  strip.image().color = {0.45f, 0, 0, 0.9f};
+  warning.panel = &strip;
+  warning.message = &text(strip, "saveWarningText", "", {0, 0, 0}, 20, 1240);
+  strip.setShown(false);
 }
 
 void buildSplashScene(Scene& scene) {

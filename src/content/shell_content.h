@@ -32,6 +32,10 @@ void buildSplashScene(Scene& scene);
 // hourly bonus.
 void buildLobbyScene(Scene& scene);
 
+// The object "saveWarning" on top of the scene: the strip "saveWarningPanel" with the text
+// "saveWarningText", hidden until the game cannot save. Every scene carries one.
+void buildSaveWarning(Scene& scene);
+
 // Design layout of the lobby's pages: the strip slides by one page width.
 inline constexpr float kLobbyPageWidth = 986;
 inline constexpr float kLobbyButtonSpacing = 240;

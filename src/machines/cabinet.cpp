@@ -14,6 +14,7 @@
 #include "platform/scene.h"
 #include "profile/credit_count.h"
 #include "profile/profile.h"
+#include "profile/wallet.h"
 #include "progression/bonus_time.h"
 #include "progression/level_info.h"
 #include "progression/multi_game.h"
@@ -24,8 +25,6 @@
 
 namespace velmora {
 
-using profile::kBalance;
-using profile::kMultiBoxVal;
 
 namespace {
 constexpr float kReelUnitsPerId = 200;
@@ -41,10 +40,16 @@ cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)) {}
 
 cabinet::~cabinet() {
   // A win whose count has begun is not lost with the scene: its rest reaches the store.
-  if (countPending_) credit::pay(runtime().store(), pendingWin_);
+  if (countPending_) wallet().pay(pendingWin_, multiplierUsed_);
 }
 
-std::int32_t cabinet::balance() { return runtime().store().getInt(kBalance); }
+std::int32_t cabinet::balance() { return wallet().balance(); }
+
+profile::Wallet& cabinet::wallet() {
+  // The runtime's wallet outlives the scene: found once, not at every read of the balance.
+  if (!wallet_) wallet_ = &profile::wallet(runtime());
+  return *wallet_;
+}
 
 
 void cabinet::setCredit(std::int64_t value) {
@@ -197,8 +202,9 @@ void cabinet::stepBetDown() {
 }
 
 void cabinet::betMax() {
+  const std::int32_t bal = balance();
   for (std::size_t i = 0; i < betVal.size(); ++i) {
-    if (betVal[i] <= balance()) {
+    if (betVal[i] <= bal) {
       betId = static_cast<std::int32_t>(i);
       betAmount = betVal[i];
     }
@@ -268,7 +274,8 @@ void cabinet::spinReel() {
     showOutOfCredits(true);
     return;
   }
-  if (!runtime().store().setInt(kBalance, bal - betAmount)) {
+  checkForcedDraws();
+  if (!wallet().debit(betAmount)) {
     // The store kept the balance without the bet (its line says why): a spin played now would
     // be free, and its win real.
     log("spin refused: the bet could not be stored");
@@ -279,7 +286,7 @@ void cabinet::spinReel() {
   reelsTurning_ = true;
   showOutOfCredits(false);
   reelSpeed = 2300;
-  setCredit(std::int64_t{bal} - betAmount);
+  setCredit(balance());
   if (levelInfoRef)
     if (auto* li = levelInfoRef->getComponent<levelInfo>()) li->updateLevel(betId);
   for (Object* r : reel) restartSpin(r);
@@ -291,6 +298,21 @@ void cabinet::spinReel() {
     if (h) h->setShown(false);
   if (soundManagerRef) soundManagerRef->playSpinSound();
   ++totalSpin;
+}
+
+void cabinet::checkForcedDraws() {
+  // A spin asks for odds, symbolOdd, the three stops, and reel 3's stop again after a fast spin:
+  // forced values are checked against those ranges before the bet is taken, so a bad one ends
+  // the run with nothing debited.
+  RandomSource& random = runtime().random();
+  if (!random.forced(0)) return;  // nothing forced: nothing to check
+  std::vector<RandomSource::Range> draws{{0, 100}, {0, 100}, {0, rules_->stopCount}, {0, rules_->stopCount},
+                               {0, rules_->stopCount}};
+  const auto first = random.forced(2), second = random.forced(3);
+  if (first && second && *first >= 0 && *second >= 0 && *first < rules_->stopCount && *second < rules_->stopCount &&
+      fastSpinDue(*rules_, *first, *second))
+    draws.push_back({0, rules_->stopCount});
+  random.checkAhead(draws);
 }
 
 void cabinet::restartSpin(Object* reelName) {
@@ -459,15 +481,15 @@ void cabinet::checkPayout() {
     if (out.coin) createCoinAnim();
   }
   bool doubled = timerObj && timerObj->shownSelf();
-  std::int32_t pending = runtime().store().getInt(kMultiBoxVal);
-  if (pending > 1) {
-    if (uiMgr && uiMgr->multiValText) uiMgr->multiValText->setText("");
-    runtime().store().setInt(kMultiBoxVal, 1);
-  }
+  // The multiplier is used up in the transaction that pays the win it multiplied, so that a kill
+  // in between neither loses it nor pays it twice.
+  std::int32_t pending = wallet().pendingMultiplier();
+  if (pending > 1 && uiMgr && uiMgr->multiValText) uiMgr->multiValText->setText("");
   std::int32_t win = winAmount(multiple, betAmount, doubled, pending);
   reelsTurning_ = false;
   countPending_ = true;
   pendingWin_ = win;
+  multiplierUsed_ = pending > 1;
   startSequence(countWin(static_cast<float>(win)));
   if (win < 1) return;
   if (soundManagerRef) soundManagerRef->playWinCountSound();
@@ -478,14 +500,16 @@ Sequence cabinet::countWin(float amt) {
   co_await waitSeconds(0.1);
   if (winAnim < amt) {
     winAnim += credit::stepOf(amt);
-    if (creditText) creditText->setText(credit::meterText(runtime().store(), winAnim));
+    if (creditText) creditText->setText(credit::meterText(wallet(), winAnim));
     startSequence(countWin(amt));
   } else {
     winAnim = amt;
     // The store gets the exact win: a float cannot hold every large amount.
     std::int64_t win = countPending_ ? pendingWin_ : credit::whole(amt);
+    const bool usesMultiplier = countPending_ && multiplierUsed_;
     countPending_ = false;
-    setCredit(credit::pay(runtime().store(), win));
+    multiplierUsed_ = false;
+    setCredit(wallet().pay(win, usesMultiplier));
     if (amt > 0 && soundManagerRef) {
       if (soundManagerRef->winCountSound) soundManagerRef->winCountSound->stopSound();
       soundManagerRef->playWinCountEndSound();

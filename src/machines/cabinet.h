@@ -18,6 +18,9 @@ class adManager;
 class soundManager;
 class levelInfo;
 struct RuleSet;
+namespace profile {
+class Wallet;
+}
 
 class cabinet : public Component {
  public:
@@ -117,6 +120,8 @@ class cabinet : public Component {
  private:
   enum class WheelPhase { None, Opened, PopupShown };
   void stepBetDown();
+  void checkForcedDraws();
+  profile::Wallet& wallet();
   std::int32_t balance();
   void setCredit(std::int64_t value);
   void backKey();
@@ -132,6 +137,8 @@ class cabinet : public Component {
   // The exact win of the count under way, which its last step stores.
   bool countPending_ = false;
   std::int32_t pendingWin_ = 0;
+  bool multiplierUsed_ = false;  // the count under way pays a multiplied win
+  profile::Wallet* wallet_ = nullptr;
   WheelPhase wheelPhase_ = WheelPhase::None;
 };
 

@@ -9,27 +9,13 @@
 #include <stdexcept>
 
 #include "platform/runtime.h"
+#include "platform/sqlite_db.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr double kDueSlack = 1e-9;
-
-// One prepared statement, finalised on every path.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return rc_ == SQLITE_OK && stmt_; }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_ERROR;
-};
 
 }  // namespace
 
@@ -41,91 +27,73 @@ SignInMode parseSignInMode(std::string_view word) {
 
 // --- the local board ----------------------------------------------------------------------------
 
-LocalLeaderboard::LocalLeaderboard(const std::string& path) : path_(path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("leaderboard: cannot open " + path + ": " + why);
-  }
-  // The store's connection may hold the write lock for a moment; wait for it as the store does.
-  sqlite3_busy_timeout(db_, 3000);
-  // Entry numbers grow with every report, so the higher one of a tie is the newer.
-  bool ok = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") &&
-            exec("CREATE TABLE IF NOT EXISTS leaderboard_scores ("
-                 " entry INTEGER PRIMARY KEY AUTOINCREMENT,"
-                 " leaderboard_id TEXT NOT NULL,"
-                 " player TEXT NOT NULL,"
-                 " score INTEGER NOT NULL,"
-                 " reported_utc INTEGER NOT NULL)") &&
-            exec("CREATE INDEX IF NOT EXISTS leaderboard_scores_rank"
-                 " ON leaderboard_scores (leaderboard_id, score DESC, entry DESC)");
-  if (!ok) {
-    std::string why = lastError_;
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("leaderboard: cannot use " + path + ": " + why);
+LocalLeaderboard::LocalLeaderboard(const std::string& path, LogFn log) {
+  const bool inMemory = path == ":memory:";
+  const std::string what = inMemory ? "the leaderboard in memory" : "the profile " + path;
+  try {
+    db_ = std::make_unique<sqlite::Database>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, what);
+    // The store's connection may hold the write lock for a moment; wait for it as the store does.
+    db_->setBusyTimeout(std::chrono::milliseconds(100));
+    if (!inMemory) db_->useBoundedWal();
+    if (sqlite::tableState(*db_, "leaderboard_scores", {"entry", "leaderboard_id", "player", "score", "reported_utc"}) ==
+        sqlite::TableState::odd) {
+      const std::string aside = sqlite::moveAside(*db_, "leaderboard_scores", sqlite::utcStamp());
+      if (log) log("leaderboard: table leaderboard_scores in " + path + " is not ours; moved it aside to " + aside);
+    }
+    // Entry numbers grow with every report, so the higher one of a tie is the newer.
+    db_->exec(
+        "CREATE TABLE IF NOT EXISTS leaderboard_scores ("
+        " entry INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " leaderboard_id TEXT NOT NULL,"
+        " player TEXT NOT NULL,"
+        " score INTEGER NOT NULL,"
+        " reported_utc INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS leaderboard_scores_rank"
+        " ON leaderboard_scores (leaderboard_id, score DESC, entry DESC)");
+  } catch (const sqlite::Error& e) {
+    // The profile is what cannot be used (the disk full, a lock): said first, the table after.
+    throw std::runtime_error(what + " cannot be used: " + sqlite::describe(e.code()) + " (at its leaderboard table" +
+                             ((e.code() & 0xff) == SQLITE_ERROR ? std::string(": ") + e.what() : std::string()) + ")");
   }
 }
 
-LocalLeaderboard::~LocalLeaderboard() { sqlite3_close(db_); }
-
-bool LocalLeaderboard::exec(const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
-  lastError_ = err ? err : sqlite3_errmsg(db_);
-  sqlite3_free(err);
-  return false;
-}
+LocalLeaderboard::~LocalLeaderboard() = default;
 
 bool LocalLeaderboard::report(const std::string& leaderboardId, const std::string& player, std::int64_t score,
                               std::int64_t utc) {
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  bool ok = false;
-  {
-    Statement insert(db_,
-                     "INSERT INTO leaderboard_scores (leaderboard_id, player, score, reported_utc)"
-                     " VALUES (?1, ?2, ?3, ?4)");
-    Statement prune(db_,
-                    "DELETE FROM leaderboard_scores WHERE leaderboard_id = ?1 AND entry NOT IN"
-                    " (SELECT entry FROM leaderboard_scores WHERE leaderboard_id = ?1"
-                    "  ORDER BY score DESC, entry DESC LIMIT ?2)");
-    if (insert.ok() && prune.ok()) {
-      sqlite3_bind_text(insert.get(), 1, leaderboardId.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert.get(), 2, player.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(insert.get(), 3, score);
-      sqlite3_bind_int64(insert.get(), 4, utc);
-      sqlite3_bind_text(prune.get(), 1, leaderboardId.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(prune.get(), 2, kKeep);
-      ok = sqlite3_step(insert.get()) == SQLITE_DONE && sqlite3_step(prune.get()) == SQLITE_DONE;
-    }
-    if (!ok) lastError_ = sqlite3_errmsg(db_);
+  try {
+    sqlite::Transaction t(*db_);
+    db_->prepare("INSERT INTO leaderboard_scores (leaderboard_id, player, score, reported_utc) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, leaderboardId)
+        .bind(2, player)
+        .bind(3, score)
+        .bind(4, utc)
+        .run();
+    db_->prepare(
+           "DELETE FROM leaderboard_scores WHERE leaderboard_id = ?1 AND entry NOT IN"
+           " (SELECT entry FROM leaderboard_scores WHERE leaderboard_id = ?1"
+           "  ORDER BY score DESC, entry DESC LIMIT ?2)")
+        .bind(1, leaderboardId)
+        .bind(2, std::int64_t{kKeep})
+        .run();
+    t.commit();
+    return true;
+  } catch (const sqlite::Error& e) {
+    lastError_ = db_->what() + ": " + sqlite::describe(e.code());
+    return false;
   }
-  if (ok && exec("COMMIT")) return true;
-  std::string why = lastError_;
-  exec("ROLLBACK");
-  lastError_ = why;
-  return false;
 }
 
 std::vector<LeaderboardEntry> LocalLeaderboard::top(const std::string& leaderboardId, int limit) const {
   std::vector<LeaderboardEntry> out;
-  Statement select(db_,
-                   "SELECT player, score, reported_utc FROM leaderboard_scores WHERE leaderboard_id = ?1"
-                   " ORDER BY score DESC, entry DESC LIMIT ?2");
-  if (!select.ok()) {
-    lastError_ = sqlite3_errmsg(db_);
-    return out;
-  }
-  sqlite3_bind_text(select.get(), 1, leaderboardId.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(select.get(), 2, std::max(limit, 0));
-  while (sqlite3_step(select.get()) == SQLITE_ROW) {
-    LeaderboardEntry e;
-    if (auto* text = sqlite3_column_text(select.get(), 0)) e.player = reinterpret_cast<const char*>(text);
-    e.score = sqlite3_column_int64(select.get(), 1);
-    e.reportedUtc = sqlite3_column_int64(select.get(), 2);
-    out.push_back(std::move(e));
+  try {
+    sqlite::Statement select = db_->prepare(
+        "SELECT player, score, reported_utc FROM leaderboard_scores WHERE leaderboard_id = ?1"
+        " ORDER BY score DESC, entry DESC LIMIT ?2");
+    select.bind(1, leaderboardId).bind(2, std::int64_t{std::max(limit, 0)});
+    while (select.step()) out.push_back({select.text(0), select.integer(1), select.integer(2)});
+  } catch (const sqlite::Error& e) {
+    lastError_ = db_->what() + ": " + sqlite::describe(e.code());
   }
   return out;
 }

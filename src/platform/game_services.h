@@ -22,9 +22,11 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-
 namespace velmora {
+
+namespace sqlite {
+class Database;
+}
 
 class Runtime;
 
@@ -41,14 +43,18 @@ struct LeaderboardEntry {
 
 // The local board: every reported score in table leaderboard_scores of an SQLite file (the
 // store's own file, through a connection of its own), ranked best first, newest first on ties,
-// pruned to the best kKeep per board. WAL mode; every statement binds its values.
+// pruned to the best kKeep per board. WAL mode; every statement binds its values. A table of
+// that name of another layout (or a view in its place) is moved aside, rows kept, and a fresh
+// one made, so that the file's credits stay in play.
 class LocalLeaderboard {
  public:
   static constexpr int kKeep = 100;
+  using LogFn = std::function<void(const std::string&)>;
 
   // Opens or creates the table in the database file at `path` (":memory:" for a private
-  // in-memory database). Throws std::runtime_error naming the path when it cannot be used.
-  explicit LocalLeaderboard(const std::string& path);
+  // in-memory database). Throws std::runtime_error naming the profile and what is wrong when
+  // it cannot be used.
+  explicit LocalLeaderboard(const std::string& path, LogFn log = {});
   static std::unique_ptr<LocalLeaderboard> inMemory() { return std::make_unique<LocalLeaderboard>(":memory:"); }
   ~LocalLeaderboard();
   LocalLeaderboard(const LocalLeaderboard&) = delete;
@@ -60,9 +66,7 @@ class LocalLeaderboard {
   const std::string& lastError() const { return lastError_; }
 
  private:
-  bool exec(const char* sql);
-  sqlite3* db_ = nullptr;
-  std::string path_;
+  std::unique_ptr<sqlite::Database> db_;
   mutable std::string lastError_;
 };
 

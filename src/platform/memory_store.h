@@ -23,6 +23,9 @@ class MemoryStore final : public KeyValueStore {
   std::string getText(std::string_view key, std::string_view def = "") override;
   bool setInt(std::string_view key, std::int32_t value) override;
   bool setText(std::string_view key, std::string_view value) override;
+  // The change runs on a copy of the values, which replaces them only when it is done.
+  bool update(const Change& change) override;
+  std::string_view lastWriteFailure() const override { return lastFailure_; }
 
   // While on, every set fails as a full disk would: it returns false, logs, and changes nothing.
   void setFailWrites(bool fail) { failWrites_ = fail; }
@@ -30,14 +33,17 @@ class MemoryStore final : public KeyValueStore {
 
  private:
   using Value = std::variant<std::int32_t, std::string>;
-  bool write(std::string_view key, Value value);
+  using Values = std::map<std::string, Value, std::less<>>;
+  class Copy;
+  bool fail(const std::string& what);
   void log(const std::string& line) const {
     if (log_) log_(line);
   }
 
   LogFn log_;
   bool failWrites_ = false;
-  std::map<std::string, Value, std::less<>> values_;
+  std::string lastFailure_;
+  Values values_;
 };
 
 }  // namespace velmora

@@ -13,47 +13,18 @@
 #include <utility>
 
 #include "platform/runtime.h"
+#include "platform/sqlite_db.h"
 
 namespace velmora {
 
 namespace {
-
-// One prepared statement, finalised when it goes out of scope.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-  void bind(int i, std::string_view text) {
-    if (ok()) rc_ = sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void bind(int i, std::int64_t value) {
-    if (ok()) rc_ = sqlite3_bind_int64(stmt_, i, value);
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return ok() ? sqlite3_step(stmt_) : rc_; }
-  std::string text(int col) const {
-    const unsigned char* t = sqlite3_column_text(stmt_, col);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
-  }
-  std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-  bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_ERROR;
-};
 
 NotificationImportance importanceFrom(std::int64_t value) {
   if (value >= 1 && value <= 4) return static_cast<NotificationImportance>(value);
   return NotificationImportance::Default;
 }
 
-Notification rowToNotification(const Statement& s) {
+Notification rowToNotification(const sqlite::Statement& s) {
   Notification n;
   n.id = static_cast<int>(s.integer(0));
   n.channelId = s.text(1);
@@ -67,60 +38,58 @@ constexpr const char* kSelectColumns = "SELECT id, channel_id, title, body, fire
 
 }  // namespace
 
-NotificationService::NotificationService(sqlite3* db, std::string where, LogFn log)
-    : db_(db), where_(std::move(where)), log_(std::move(log)) {}
+NotificationService::NotificationService(std::unique_ptr<sqlite::Database> db, LogFn log)
+    : db_(std::move(db)), log_(std::move(log)) {}
 
-NotificationService::~NotificationService() { sqlite3_close_v2(db_); }
+NotificationService::~NotificationService() = default;
 
 std::shared_ptr<NotificationService> NotificationService::open(const std::filesystem::path& file, LogFn log) {
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    throw std::runtime_error("cannot open notifications in " + file.string() + ": directory " + dir.string() +
-                             " does not exist");
+    throw std::runtime_error("cannot open notifications in the profile " + file.string() + ": its folder " +
+                             dir.string() + " does not exist");
   }
-  sqlite3* db = nullptr;
-  const std::string name = file.string();
-  const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    throw std::runtime_error("cannot open notifications in " + name + ": " + why);
+  const std::string what = "the profile " + file.string();
+  try {
+    auto db = std::make_unique<sqlite::Database>(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, what);
+    db->setBusyTimeout(std::chrono::milliseconds(100));
+    // WAL as the store uses it: readers never block the store's writes and the reverse.
+    db->useBoundedWal();
+    std::shared_ptr<NotificationService> service(new NotificationService(std::move(db), std::move(log)));
+    service->createTables();
+    return service;
+  } catch (const sqlite::Error& e) {
+    throw std::runtime_error(what + " cannot be used: " + sqlite::describe(e.code()) + " (at its notification tables" +
+                             ((e.code() & 0xff) == SQLITE_ERROR ? std::string(": ") + e.what() : std::string()) + ")");
   }
-  std::shared_ptr<NotificationService> service(new NotificationService(db, name, std::move(log)));
-  sqlite3_busy_timeout(db, 3000);
-  // WAL as the store uses it: readers never block the store's writes and the reverse.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-  service->createTables();
-  return service;
 }
 
 std::shared_ptr<NotificationService> NotificationService::inMemory(LogFn log) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    throw std::runtime_error("cannot open an in-memory notification table");
-  }
-  std::shared_ptr<NotificationService> service(new NotificationService(db, "memory", std::move(log)));
+  auto db = std::make_unique<sqlite::Database>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                               "the notifications in memory");
+  std::shared_ptr<NotificationService> service(new NotificationService(std::move(db), std::move(log)));
   service->createTables();
   return service;
 }
 
 void NotificationService::createTables() {
-  const char* sql =
+  // Tables of these names but another layout (or views) are not ours: moved aside, rows kept.
+  auto keepOnlyOurs = [this](const char* table, std::initializer_list<std::string_view> columns) {
+    if (sqlite::tableState(*db_, table, columns) != sqlite::TableState::odd) return;
+    const std::string aside = sqlite::moveAside(*db_, table, sqlite::utcStamp());
+    log("notifications: table " + std::string(table) + " in " + db_->what() + " is not ours; moved it aside to " + aside);
+  };
+  keepOnlyOurs("notification_channels", {"id", "name", "importance", "description"});
+  keepOnlyOurs("notifications", {"id", "channel_id", "title", "body", "fire_utc", "delivered"});
+  db_->exec(
       "CREATE TABLE IF NOT EXISTS notification_channels("
       " id TEXT PRIMARY KEY, name TEXT NOT NULL, importance INTEGER NOT NULL, description TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS notifications("
       " id INTEGER PRIMARY KEY AUTOINCREMENT, channel_id TEXT NOT NULL, title TEXT NOT NULL,"
       " body TEXT NOT NULL, fire_utc INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0);"
-      "CREATE INDEX IF NOT EXISTS notifications_due ON notifications(delivered, fire_utc);";
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string why = message ? message : error();
-    sqlite3_free(message);
-    throw std::runtime_error("cannot create the notification tables in " + where_ + ": " + why);
-  }
+      "CREATE INDEX IF NOT EXISTS notifications_due ON notifications(delivered, fire_utc);");
   refreshNextDue();
 }
 
@@ -128,29 +97,33 @@ void NotificationService::log(const std::string& line) const {
   if (log_) log_(line);
 }
 
-std::string NotificationService::error() const { return sqlite3_errmsg(db_); }
-
 void NotificationService::refreshNextDue() {
   nextDue_ = std::numeric_limits<std::int64_t>::max();
-  Statement s(db_, "SELECT MIN(fire_utc) FROM notifications WHERE delivered = 0");
-  if (s.step() == SQLITE_ROW && !s.isNull(0)) nextDue_ = s.integer(0);
+  try {
+    sqlite::Statement s = db_->prepare("SELECT MIN(fire_utc) FROM notifications WHERE delivered = 0");
+    if (s.step() && s.type(0) != SQLITE_NULL) nextDue_ = s.integer(0);
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot read " + db_->what() + ": " + sqlite::describe(e.code()));
+  }
 }
 
 bool NotificationService::registerChannel(const std::string& id, const std::string& name,
                                           NotificationImportance importance, const std::string& description) {
-  Statement s(db_,
-              "INSERT INTO notification_channels(id, name, importance, description) VALUES(?1, ?2, ?3, ?4) "
-              "ON CONFLICT(id) DO UPDATE SET name = excluded.name, importance = excluded.importance, "
-              "description = excluded.description");
-  s.bind(1, id);
-  s.bind(2, name);
-  s.bind(3, static_cast<std::int64_t>(importance));
-  s.bind(4, description);
-  if (s.step() != SQLITE_DONE) {
-    log("notifications: cannot register channel " + id + " in " + where_ + ": " + error());
+  try {
+    db_->prepare(
+           "INSERT INTO notification_channels(id, name, importance, description) VALUES(?1, ?2, ?3, ?4) "
+           "ON CONFLICT(id) DO UPDATE SET name = excluded.name, importance = excluded.importance, "
+           "description = excluded.description")
+        .bind(1, id)
+        .bind(2, name)
+        .bind(3, static_cast<std::int64_t>(importance))
+        .bind(4, description)
+        .run();
+    return true;
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot register channel " + id + " in " + db_->what() + ": " + sqlite::describe(e.code()));
     return false;
   }
-  return true;
 }
 
 int NotificationService::schedule(const std::string& title, const std::string& text, const LocalTime& fireTime,
@@ -160,16 +133,18 @@ int NotificationService::schedule(const std::string& title, const std::string& t
 
 int NotificationService::schedule(const std::string& title, const std::string& text, std::int64_t fireUtcSeconds,
                                   const std::string& channelId) {
-  Statement s(db_, "INSERT INTO notifications(channel_id, title, body, fire_utc) VALUES(?1, ?2, ?3, ?4)");
-  s.bind(1, channelId);
-  s.bind(2, title);
-  s.bind(3, text);
-  s.bind(4, fireUtcSeconds);
-  if (s.step() != SQLITE_DONE) {
-    log("notifications: cannot schedule \"" + title + "\" in " + where_ + ": " + error());
+  try {
+    db_->prepare("INSERT INTO notifications(channel_id, title, body, fire_utc) VALUES(?1, ?2, ?3, ?4)")
+        .bind(1, channelId)
+        .bind(2, title)
+        .bind(3, text)
+        .bind(4, fireUtcSeconds)
+        .run();
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot schedule \"" + title + "\" in " + db_->what() + ": " + sqlite::describe(e.code()));
     return -1;
   }
-  const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
+  const sqlite3_int64 id = sqlite3_last_insert_rowid(db_->get());
   if (fireUtcSeconds < nextDue_) nextDue_ = fireUtcSeconds;
   if (id > std::numeric_limits<int>::max()) {
     log("notifications: identifier " + std::to_string(id) + " does not fit an int");
@@ -183,35 +158,30 @@ std::vector<Notification> NotificationService::deliverDue(const LocalTime& now) 
 std::vector<Notification> NotificationService::deliverDue(std::int64_t nowUtcSeconds) {
   std::vector<Notification> due;
   if (nowUtcSeconds < nextDue_) return due;
-  {
-    Statement s(db_, (std::string(kSelectColumns) + "WHERE delivered = 0 AND fire_utc <= ?1 ORDER BY fire_utc, id").c_str());
+  try {
+    sqlite::Statement s =
+        db_->prepare(std::string(kSelectColumns) + "WHERE delivered = 0 AND fire_utc <= ?1 ORDER BY fire_utc, id");
     s.bind(1, nowUtcSeconds);
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) due.push_back(rowToNotification(s));
-    if (rc != SQLITE_DONE) {
-      log("notifications: cannot read due notifications from " + where_ + ": " + error());
-      // Try again at the next check rather than at every frame.
-      nextDue_ = nowUtcSeconds + 1;
-      return {};
-    }
+    while (s.step()) due.push_back(rowToNotification(s));
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot read due notifications from " + db_->what() + ": " + sqlite::describe(e.code()));
+    // Try again at the next check rather than at every frame.
+    nextDue_ = nowUtcSeconds + 1;
+    return {};
   }
   // Marked first, so that a failure cannot show the same notification at every check.
-  sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  bool marked = true;
-  for (const Notification& n : due) {
-    Statement s(db_, "UPDATE notifications SET delivered = 1 WHERE id = ?1");
-    s.bind(1, static_cast<std::int64_t>(n.id));
-    if (s.step() != SQLITE_DONE) {
-      marked = false;
-      break;
+  try {
+    sqlite::Transaction t(*db_);
+    sqlite::Statement mark = db_->prepare("UPDATE notifications SET delivered = 1 WHERE id = ?1");
+    for (const Notification& n : due) {
+      mark.bind(1, static_cast<std::int64_t>(n.id)).run();
+      mark.reset();
     }
-  }
-  if (marked && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    t.commit();
     refreshNextDue();
-  } else {
-    log("notifications: cannot mark notifications delivered in " + where_ + ": " + error() +
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot mark notifications delivered in " + db_->what() + ": " + sqlite::describe(e.code()) +
         "; they may show again after a restart");
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     // Not again in this run: wait for a later fire time than these.
     refreshNextDue();
     if (nextDue_ <= nowUtcSeconds) nextDue_ = std::numeric_limits<std::int64_t>::max();
@@ -225,15 +195,23 @@ std::vector<Notification> NotificationService::deliverDue(std::int64_t nowUtcSec
 
 std::vector<Notification> NotificationService::pending() {
   std::vector<Notification> out;
-  Statement s(db_, (std::string(kSelectColumns) + "WHERE delivered = 0 ORDER BY fire_utc, id").c_str());
-  while (s.step() == SQLITE_ROW) out.push_back(rowToNotification(s));
+  try {
+    sqlite::Statement s = db_->prepare(std::string(kSelectColumns) + "WHERE delivered = 0 ORDER BY fire_utc, id");
+    while (s.step()) out.push_back(rowToNotification(s));
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot read " + db_->what() + ": " + sqlite::describe(e.code()));
+  }
   return out;
 }
 
 std::vector<NotificationChannel> NotificationService::channels() {
   std::vector<NotificationChannel> out;
-  Statement s(db_, "SELECT id, name, importance, description FROM notification_channels ORDER BY id");
-  while (s.step() == SQLITE_ROW) out.push_back({s.text(0), s.text(1), importanceFrom(s.integer(2)), s.text(3)});
+  try {
+    sqlite::Statement s = db_->prepare("SELECT id, name, importance, description FROM notification_channels ORDER BY id");
+    while (s.step()) out.push_back({s.text(0), s.text(1), importanceFrom(s.integer(2)), s.text(3)});
+  } catch (const sqlite::Error& e) {
+    log("notifications: cannot read " + db_->what() + ": " + sqlite::describe(e.code()));
+  }
   return out;
 }
 
@@ -266,9 +244,10 @@ std::string findOnPath(const std::string& name) {
   std::string_view rest(path);
   while (true) {
     const auto colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
+    const std::string_view dir = rest.substr(0, colon);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);
+    candidate += '/';
+    candidate += name;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     if (colon == std::string_view::npos) return {};
     rest.remove_prefix(colon + 1);

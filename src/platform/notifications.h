@@ -5,7 +5,9 @@
 // description) and notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel_id, title, body,
 // fire_utc, delivered). AUTOINCREMENT never hands out an identifier twice, so identifiers keep
 // increasing across restarts. Both tables sit beside the store's kv table, which the store
-// leaves alone; the file is in WAL mode and every statement binds its values.
+// leaves alone; the file is in WAL mode and every statement binds its values. A table of one of
+// these names but another layout (or a view in its place) is moved aside, rows kept, and a fresh
+// one made, so that the file's credits stay in play.
 //
 // Delivery: deliverDue(now) marks every undelivered notification whose fire time has come as
 // delivered, writes the log line "notification: <title>: <text>" for each (what a headless run
@@ -24,9 +26,11 @@
 
 #include "platform/wall_clock.h"
 
-struct sqlite3;
-
 namespace velmora {
+
+namespace sqlite {
+class Database;
+}
 
 class Runtime;
 
@@ -93,14 +97,12 @@ class NotificationService {
   bool hasLog() const { return static_cast<bool>(log_); }
 
  private:
-  NotificationService(sqlite3* db, std::string where, LogFn log);
+  NotificationService(std::unique_ptr<sqlite::Database> db, LogFn log);
   void createTables();
   void refreshNextDue();
   void log(const std::string& line) const;
-  std::string error() const;
 
-  sqlite3* db_ = nullptr;
-  std::string where_;  // the file, for messages
+  std::unique_ptr<sqlite::Database> db_;
   LogFn log_;
   Deliverer deliverer_;
   // Earliest fire time of an undelivered notification, so that a check with nothing due

@@ -13,6 +13,10 @@ std::string rangeText(std::int32_t a, std::int32_t b) {
   return "[" + std::to_string(a) + ", " + std::to_string(b) + ")";
 }
 
+ReplayError outside(std::size_t number, std::int32_t value, std::int32_t a, std::int32_t b) {
+  return ReplayError("draw " + std::to_string(number) + " is " + std::to_string(value) + ", outside " + rangeText(a, b));
+}
+
 }  // namespace
 
 std::uint32_t SeededRandom::reduce(std::uint32_t n, std::uint32_t (*draw32)(void*), void* ctx) {
@@ -22,15 +26,28 @@ std::uint32_t SeededRandom::reduce(std::uint32_t n, std::uint32_t (*draw32)(void
 ReplayRandom::ReplayRandom(std::vector<std::int32_t> draws, std::unique_ptr<RandomSource> fallback)
     : draws_(std::move(draws)), fallback_(std::move(fallback)) {}
 
+
+std::optional<std::int32_t> ReplayRandom::forced(std::size_t ahead) const {
+  if (next_ + ahead < draws_.size()) return draws_[next_ + ahead];
+  return std::nullopt;
+}
+
+void ReplayRandom::checkAhead(const std::vector<Range>& next) const {
+  std::size_t ahead = 0;
+  for (const Range& r : next) {
+    if (r.b <= r.a) continue;  // an empty range uses up no draw
+    const std::optional<std::int32_t> value = forced(ahead);
+    if (value && (*value < r.a || *value >= r.b)) throw outside(next_ + ahead + 1, *value, r.a, r.b);
+    ++ahead;
+  }
+}
+
 std::int32_t ReplayRandom::range(std::int32_t a, std::int32_t b) {
   if (b <= a) return a;
   if (next_ < draws_.size()) {
     const std::int32_t value = draws_[next_];
     const std::size_t number = next_ + 1;
-    if (value < a || value >= b) {
-      throw ReplayError("draw " + std::to_string(number) + " is " + std::to_string(value) +
-                        ", outside " + rangeText(a, b));
-    }
+    if (value < a || value >= b) throw outside(number, value, a, b);
     ++next_;
     return value;
   }

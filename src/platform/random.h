@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,19 @@ class RandomSource {
   virtual ~RandomSource() = default;
   // Uniform in [a, b); returns a when b <= a.
   virtual std::int32_t range(std::int32_t a, std::int32_t b) = 0;
+  // The value that the draw `ahead` draws from now (0: the next) is forced to, when it is;
+  // a generator forces none.
+  virtual std::optional<std::int32_t> forced(std::size_t ahead) const {
+    (void)ahead;
+    return std::nullopt;
+  }
+  // The half-open range [a, b) that a draw will be asked for.
+  struct Range {
+    std::int32_t a, b;
+  };
+  // Checks forced values against the ranges the next draws will ask for, before anything
+  // depends on them; throws ReplayError (as the draw itself would) for the first outside.
+  virtual void checkAhead(const std::vector<Range>& next) const { (void)next; }
 };
 
 // xoshiro256** seeded through splitmix64, with the unbiased reduction above. Inline, so that the
@@ -106,6 +120,8 @@ class ReplayRandom final : public RandomSource {
   // Throws ReplayError when a replayed value lies outside [a, b) ("draw 3 is 26, outside
   // [0, 26)", counting draws from 1), or when the list is used up and there is no fallback.
   std::int32_t range(std::int32_t a, std::int32_t b) override;
+  std::optional<std::int32_t> forced(std::size_t ahead) const override;
+  void checkAhead(const std::vector<Range>& next) const override;
   std::size_t remaining() const { return draws_.size() - next_; }
 
  private:

@@ -42,6 +42,11 @@ void Runtime::loadSceneNow(const std::string& name) {
   switchSceneIfRequested();
 }
 
+void Runtime::endScene() {
+  scene_.reset();
+  pointerDownOn_.reset();
+}
+
 void Runtime::switchSceneIfRequested() {
   if (requestedScene_.empty()) return;
   std::string name;

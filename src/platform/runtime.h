@@ -90,7 +90,8 @@ class Runtime {
   template <class T>
   T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : std::any_cast<std::shared_ptr<T>>(it->second).get();
+    // A pointer to the held shared_ptr: no count taken and dropped per lookup.
+    return it == services_.end() ? nullptr : std::any_cast<std::shared_ptr<T>>(&it->second)->get();
   }
 
   // Scenes.
@@ -101,6 +102,9 @@ class Runtime {
   // Loads at once, outside a frame (start of a run).
   void loadSceneNow(const std::string& name);
   Scene* scene() { return scene_.get(); }
+  // Ends the current scene whole, outside a frame (the end of a run), while the services still
+  // exist: what its components' destructors store reaches them.
+  void endScene();
   // Called after every scene load, with the new scene's name (the script runner logs it).
   void setSceneListener(std::function<void(const std::string&)> fn) { sceneListener_ = std::move(fn); }
 

@@ -1,15 +1,14 @@
-// The player's key-value store on disk: opening, damage recovery, reads and committed writes.
+// The player's key-value store on disk: opening in steps, damage recovery, reads and committed changes.
 #include "platform/sqlite_store.h"
 
 #include <sqlite3.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -19,14 +18,12 @@ namespace velmora {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kKindInt = 1;
 constexpr int kKindText = 2;
 
-int primary(int rc) { return rc & 0xff; }
-bool isDamage(int rc) { return primary(rc) == SQLITE_NOTADB || primary(rc) == SQLITE_CORRUPT; }
-bool isBusy(int rc) { return primary(rc) == SQLITE_BUSY || primary(rc) == SQLITE_LOCKED; }
-
-std::string quoted(std::string_view text) {
+std::string shown(std::string_view text) {
   constexpr std::size_t kShown = 60;
   std::string out = "\"";
   out.append(text.substr(0, kShown));
@@ -41,21 +38,10 @@ std::string kindName(std::int64_t kind) {
   return "unknown kind " + std::to_string(kind);
 }
 
-std::string utcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-
-std::filesystem::path withSuffix(const std::filesystem::path& p, const std::string& suffix) {
-  return std::filesystem::path(p.native() + suffix);
-}
+fs::path withSuffix(const fs::path& p, const std::string& suffix) { return fs::path(p.native() + suffix); }
 
 // A read-only URI that tells SQLite the file will not change, so it needs no -shm beside it.
-std::string immutableUri(const std::filesystem::path& file) {
+std::string immutableUri(const fs::path& file) {
   static const char* const kHex = "0123456789ABCDEF";
   std::string uri = "file:";
   for (const unsigned char c : file.native()) {
@@ -72,10 +58,15 @@ std::string immutableUri(const std::filesystem::path& file) {
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
-// Opt-in trace for crash tests (VELMORA_TRACE_STORE=1): each set is announced on standard error
-// before its transaction begins and confirmed after its commit has returned, so a driver that
-// kills the process knows every value that may be in the file. One write(2) per line: a line
-// that was printed survives the kill.
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Opt-in trace for crash tests (VELMORA_TRACE_STORE=1): each change is announced on standard
+// error before its commit and confirmed after its commit has returned, so a driver that kills
+// the process knows every value that may be in the file. One write(2) per line: a line that was
+// printed survives the kill.
 bool traceSets() {
   static const bool on = [] {
     const char* value = std::getenv("VELMORA_TRACE_STORE");
@@ -90,9 +81,12 @@ void traceSet(const char* phase, const std::string& what) {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-// Thrown inside setup when the file must be moved aside; carries the reason.
-struct Damaged {
-  std::string why;
+// Our own finding that the file is not a usable store: handled as SQLite's damage is.
+sqlite::Error damaged(const std::string& why) { return sqlite::Error(SQLITE_CORRUPT, why); }
+
+// The file at the path is not the one the store opened (removed, or replaced).
+struct FileGone {
+  std::string words;
 };
 
 }  // namespace
@@ -107,300 +101,368 @@ struct SqliteStore::Row {
   std::string text;
 };
 
-SqliteStore::SqliteStore(std::filesystem::path file, LogFn log, SqliteStoreOptions options)
-    : file_(std::move(file)), log_(std::move(log)), options_(options) {}
+// The view a change runs on: reads and upserts inside the open transaction, the sets recorded
+// (last value per key, in the order first set) for the log and the trace.
+class SqliteStore::Batch final : public KeyValueStore {
+ public:
+  // `write` false: records the sets only, for describing a change that could not begin.
+  Batch(SqliteStore& store, bool write) : store_(store), write_(write) {}
+  std::int32_t getInt(std::string_view key, std::int32_t def) override {
+    if (auto it = find(key); it != sets_.end() && it->isInt) return it->intValue;
+    if (auto it = find(key); it != sets_.end()) return def;
+    return store_.getInt(key, def);
+  }
+  std::string getText(std::string_view key, std::string_view def) override {
+    if (auto it = find(key); it != sets_.end() && !it->isInt) return it->text;
+    if (auto it = find(key); it != sets_.end()) return std::string(def);
+    return store_.getText(key, def);
+  }
+  bool setInt(std::string_view key, std::int32_t value) override {
+    if (write_) store_.upsert(key, &value, nullptr);
+    record(key, true, value, {});
+    return true;
+  }
+  bool setText(std::string_view key, std::string_view value) override {
+    if (write_) store_.upsert(key, nullptr, &value);
+    record(key, false, 0, value);
+    return true;
+  }
+  bool update(const Change& change) override {
+    change(*this);
+    return true;
+  }
+  bool empty() const { return sets_.empty(); }
+  std::string describe() const {
+    std::string out;
+    for (const Set& s : sets_) {
+      if (!out.empty()) out += ", ";
+      out += shown(s.key) + " = " + (s.isInt ? std::to_string(s.intValue) : shown(s.text));
+    }
+    return out;
+  }
+
+ private:
+  struct Set {
+    std::string key;
+    bool isInt;
+    std::int32_t intValue;
+    std::string text;
+  };
+  std::vector<Set>::iterator find(std::string_view key) {
+    for (auto it = sets_.begin(); it != sets_.end(); ++it)
+      if (it->key == key) return it;
+    return sets_.end();
+  }
+  void record(std::string_view key, bool isInt, std::int32_t value, std::string_view text) {
+    auto it = find(key);
+    if (it == sets_.end()) it = sets_.insert(sets_.end(), Set{std::string(key), isInt, 0, {}});
+    it->isInt = isInt;
+    it->intValue = value;
+    it->text = std::string(text);
+  }
+  SqliteStore& store_;
+  bool write_;
+  std::vector<Set> sets_;
+};
+
+SqliteStore::SqliteStore(fs::path file, LogFn log, SqliteStoreOptions options)
+    : file_(std::move(file)), log_(std::move(log)), options_(std::move(options)) {}
 
 SqliteStore::~SqliteStore() { closeConnection(); }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file, LogFn log,
-                                               const SqliteStoreOptions& options) {
-  std::filesystem::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    throw std::runtime_error("cannot open store " + file.string() + ": directory " + dir.string() +
-                             " does not exist");
-  }
-  std::unique_ptr<SqliteStore> store(new SqliteStore(file, std::move(log), options));
-  std::string why;
-  if (store->openConnection(why) == OpenResult::ok) return store;
-
-  store->closeConnection();
-  if (options.readOnly) {
-    throw std::runtime_error("store " + file.string() + " is damaged (" + why +
-                             ") and was opened read-only, so it cannot be replaced");
-  }
-  const std::filesystem::path aside = store->moveAside();
-  store->log("store: " + file.string() + " is damaged (" + why + "); moved it aside to " +
-             aside.string() + " and started a fresh store");
-  std::string again;
-  if (store->openConnection(again) != OpenResult::ok) {
-    throw std::runtime_error("cannot start a fresh store at " + file.string() + ": " + again);
-  }
-  return store;
-}
-
-std::string SqliteStore::error() const {
-  return std::string(sqlite3_errmsg(db_)) + " (code " + std::to_string(sqlite3_extended_errcode(db_)) +
-         ")";
-}
+std::string SqliteStore::what() const { return "the profile " + file_.string(); }
 
 void SqliteStore::log(const std::string& line) const {
   if (log_) log_(line);
 }
 
-int SqliteStore::query(const char* sql, std::vector<std::string>* rows) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-  while (rc == SQLITE_OK) {
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      if (rows) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-      }
-      rc = SQLITE_OK;
-    } else if (rc == SQLITE_DONE) {
-      rc = SQLITE_OK;
-      break;
-    }
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, LogFn log, const SqliteStoreOptions& options) {
+  fs::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    throw std::runtime_error("cannot open the profile " + file.string() + ": its folder " + dir.string() +
+                             " does not exist");
   }
-  const std::string msg = rc == SQLITE_OK ? "" : error();
-  sqlite3_finalize(stmt);
-  if (isDamage(rc)) throw Damaged{msg};
-  return rc;
+  std::unique_ptr<SqliteStore> store(new SqliteStore(file, std::move(log), options));
+  if (!options.readOnly) store->moveOrphanedLogs();
+  std::string why;
+  if (store->connect(why)) return store;
+
+  if (options.readOnly) {
+    throw std::runtime_error(store->what() + " is damaged (" + why +
+                             ") and was opened only to read, so it cannot be replaced");
+  }
+  const fs::path aside = store->moveAside();
+  store->log("store: " + file.string() + " is damaged (" + why + "); moved it aside to " + aside.string() +
+             " and started a fresh store");
+  std::string again;
+  if (!store->connect(again)) {
+    throw std::runtime_error("cannot start a fresh profile at " + file.string() + ": " + again);
+  }
+  return store;
 }
 
-SqliteStore::OpenResult SqliteStore::openConnection(std::string& why) {
-  const std::string name = file_.string();
+// --- opening, in steps ---------------------------------------------------------------------------
+
+bool SqliteStore::connect(std::string& why) {
+  try {
+    openFile();
+    checkIntegrity();
+    findTable();
+    // Until here every step only read: a file found unusable is moved aside exactly as it was.
+    if (haveTable_) prepareStatements();
+    setUpJournal();
+    if (!haveTable_) {
+      createTable();
+      prepareStatements();
+    }
+    rememberFile();
+  } catch (const sqlite::Error& e) {
+    closeConnection();
+    if (e.damage()) {
+      why = e.what();
+      return false;
+    }
+    if (e.busy()) throw std::runtime_error("cannot open " + what() + ": " + sqlite::describe(e.code()));
+    throw std::runtime_error("cannot open " + what() + ": " + e.what());
+  }
+  // The file has proven sound: closing may fold the log into it again.
+  sqlite3_db_config(db_->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return true;
+}
+
+void SqliteStore::openFile() {
+  closeConnection();
   int flags = options_.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (immutable_) flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-  const std::string target = immutable_ ? immutableUri(file_) : name;
-  int rc = sqlite3_open_v2(target.c_str(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    const std::string msg = db_ ? error() : sqlite3_errstr(rc);
-    closeConnection();
-    throw std::runtime_error("cannot open store " + name + ": " + msg);
-  }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, static_cast<int>(options_.busyTimeout.count()));
+  const std::string target = immutable_ ? immutableUri(file_) : file_.string();
+  db_.emplace(target, flags, what(), options_.vfs.empty() ? nullptr : options_.vfs.c_str());
+  db_->setBusyTimeout(options_.busyTimeout);
   // Until the file has proven sound, closing must neither fold a log into it nor delete the
   // log: a damaged file and its -wal are moved aside exactly as found.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-  auto fail = [this, &name](const std::string& what) {
-    const std::string msg = error();
-    closeConnection();
-    throw std::runtime_error("cannot open store " + name + ": " + what + ": " + msg);
-  };
-  auto failUnless = [&](int result, const std::string& what) {
-    if (isBusy(result)) fail(what + ": the database is locked by another process");
-    if (result != SQLITE_OK) fail(what);
-  };
-
-  try {
-    // Everything up to the journal switch only reads, so a file found unusable is moved aside
-    // exactly as it was.
-    std::vector<std::string> check;
-    // The full check, not quick_check: a file whose index lacks rows passes quick_check, yet its
-    // reads miss keys that are there and its sets are not read back. The store is small.
-    rc = query("PRAGMA integrity_check", &check);
-    if (!immutable_ && (primary(rc) == SQLITE_READONLY || primary(rc) == SQLITE_CANTOPEN)) {
-      // A WAL file in a directory we cannot write: SQLite cannot create the -shm index it reads
-      // through. A cleanly closed store has nothing in its log, so read the file as it stands.
-      log("store: cannot create the log files beside " + name + " (" + error() + "); reading it as it stands");
-      closeConnection();
-      immutable_ = true;
-      return openConnection(why);
-    }
-    failUnless(rc, "cannot read it");
-    if (check.size() != 1 || check[0] != "ok") {
-      throw Damaged{"integrity_check: " + (check.empty() ? std::string("no result") : check[0])};
-    }
-    std::vector<std::string> type;
-    // Names match as SQLite resolves them: without case, and also when stored as bytes; a kv
-    // that only SQLite could see would be found after the journal switch below has written.
-    failUnless(query("SELECT CAST(type AS TEXT) FROM sqlite_master WHERE CAST(name AS TEXT) = 'kv' COLLATE NOCASE",
-                     &type),
-               "cannot read the schema");
-    std::vector<std::string> version;
-    failUnless(query("PRAGMA user_version", &version), "cannot read the schema version");
-    const bool haveTable = !type.empty();
-    if (haveTable) {
-      checkTable(type[0]);
-      prepareStatements();
-      if (version.size() != 1 || version[0] != std::to_string(kSchemaVersion)) {
-        log("store: " + name + " has schema version " + (version.empty() ? "?" : version[0]) +
-            "; reading its kv table as version " + std::to_string(kSchemaVersion));
-      }
-    }
-
-    const bool readOnly = options_.readOnly || sqlite3_db_readonly(db_, "main") == 1;
-    readOnly_ = readOnly;
-    if (readOnly) {
-      if (!haveTable) {
-        closeConnection();
-        throw std::runtime_error("cannot open store " + name + ": it is read-only and holds no store table");
-      }
-      log("store: " + name + " is read-only; changes will not be saved");
-    } else {
-      std::vector<std::string> mode;
-      failUnless(query("PRAGMA journal_mode = WAL", &mode), "cannot switch to WAL mode");
-      if (mode.size() != 1 || mode[0] != "wal") {
-        log("store: " + name + " stays in journal mode " + (mode.empty() ? "?" : mode[0]));
-      }
-    }
-    failUnless(query("PRAGMA synchronous = NORMAL", nullptr), "cannot set synchronous mode");
-    if (options_.maxPageCount > 0) {
-      // A number of our own, not a value from outside: a pragma takes no bound parameters.
-      const std::string limit = "PRAGMA max_page_count = " + std::to_string(options_.maxPageCount);
-      failUnless(query(limit.c_str(), nullptr), "cannot limit the page count");
-    }
-
-    if (!haveTable) {
-      rc = query("BEGIN IMMEDIATE", nullptr);
-      if (rc == SQLITE_OK) {
-        rc = query(
-            "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-            "int_value INTEGER, text_value TEXT)",
-            nullptr);
-      }
-      if (rc == SQLITE_OK && version.size() == 1 && version[0] == "0") {
-        rc = query(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(), nullptr);
-      }
-      if (rc == SQLITE_OK) rc = query("COMMIT", nullptr);
-      if (rc != SQLITE_OK) {
-        const std::string msg = error();
-        if (!sqlite3_get_autocommit(db_)) query("ROLLBACK", nullptr);
-        closeConnection();
-        throw std::runtime_error("cannot open store " + name + ": cannot create the store table: " + msg);
-      }
-      prepareStatements();
-    }
-  } catch (const Damaged& d) {
-    why = d.why;
-    return OpenResult::damaged;
-  }
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  return OpenResult::ok;
+  sqlite3_db_config(db_->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
-void SqliteStore::checkTable(const std::string& type) {
-  if (type != "table") throw Damaged{"kv is a " + type + ", not a table"};
+void SqliteStore::checkIntegrity() {
+  // The full check, not quick_check: a file whose index lacks rows passes
+  // quick_check, yet its reads miss keys that are there and its sets are not read back.
+  std::vector<std::string> check;
+  try {
+    check = db_->column("PRAGMA integrity_check");
+  } catch (const sqlite::Error& e) {
+    const int code = e.code() & 0xff;
+    const bool noIndexFile = code == SQLITE_READONLY || code == SQLITE_CANTOPEN ||
+                             (options_.readOnly && (e.code() == SQLITE_IOERR_SHMSIZE || e.code() == SQLITE_IOERR_SHMOPEN ||
+                                                    code == SQLITE_FULL));
+    if (immutable_ || !noIndexFile) {
+      if (e.damage()) throw;
+      throw sqlite::Error(e.code(), "cannot read it: " + sqlite::describe(e.code()));
+    }
+    // A WAL file beside which SQLite cannot make its -shm index (a folder it cannot write, no
+    // room left): a cleanly closed store has nothing in its log, so read the file as it stands.
+    log("store: cannot create the log files beside " + file_.string() + " (" + sqlite::describe(e.code()) +
+        "); reading it as it stands");
+    immutable_ = true;
+    openFile();
+    checkIntegrity();
+    return;
+  }
+  if (check.size() != 1 || check[0] != "ok") {
+    throw damaged("integrity_check: " + (check.empty() ? std::string("no result") : check[0]));
+  }
+}
+
+void SqliteStore::findTable() {
+  // Names match as SQLite resolves them: without case, and also when stored as bytes; a kv
+  // that only SQLite could see would be found after the journal switch below has written.
+  const std::vector<std::string> type =
+      db_->column("SELECT CAST(type AS TEXT) FROM sqlite_master WHERE CAST(name AS TEXT) = 'kv' COLLATE NOCASE");
+  const std::vector<std::string> version = db_->column("PRAGMA user_version");
+  version_ = version.empty() ? "?" : version[0];
+  haveTable_ = !type.empty();
+  if (!haveTable_) return;
+  if (type[0] != "table") throw damaged("kv is a " + type[0] + ", not a table");
+
   // Every column that an insert leaves out must accept NULL or have a default.
-  sqlite3_stmt* info = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT name, \"notnull\", dflt_value IS NULL, pk FROM pragma_table_info('kv')",
-                              -1, &info, nullptr);
+  sqlite::Statement info =
+      db_->prepare("SELECT name, \"notnull\", dflt_value IS NULL, pk FROM pragma_table_info('kv')");
   int found = 0;
   std::string required;
-  while (rc == SQLITE_OK && (rc = sqlite3_step(info)) == SQLITE_ROW) {
-    const auto* text = sqlite3_column_text(info, 0);
-    const std::string column = text ? reinterpret_cast<const char*>(text) : "";
+  while (info.step()) {
+    const std::string column = info.text(0);
     if (column == "key" || column == "kind" || column == "int_value" || column == "text_value") {
       ++found;
-    } else if (sqlite3_column_int(info, 1) && sqlite3_column_int(info, 2) && !sqlite3_column_int(info, 3)) {
+    } else if (info.integer(1) && info.integer(2) && !info.integer(3)) {
       required = column;
     }
-    rc = SQLITE_OK;
   }
-  const std::string msg = rc == SQLITE_DONE ? "" : error();
-  sqlite3_finalize(info);
-  if (rc != SQLITE_DONE) throw Damaged{"cannot read the columns of table kv: " + msg};
-  if (found != 4) throw Damaged{"table kv lacks some of the columns key, kind, int_value, text_value"};
-  if (!required.empty()) throw Damaged{"table kv has a required column " + required + " that the store does not fill"};
+  if (found != 4) throw damaged("table kv lacks some of the columns key, kind, int_value, text_value");
+  if (!required.empty()) throw damaged("table kv has a required column " + required + " that the store does not fill");
+  // A trigger may ignore or rewrite what a set stores while the set reports success.
+  const std::vector<std::string> triggers = db_->column(
+      "SELECT CAST(name AS TEXT) FROM sqlite_master WHERE type = 'trigger' AND CAST(tbl_name AS TEXT) = 'kv' COLLATE NOCASE");
+  if (!triggers.empty()) throw damaged("table kv has a trigger (" + triggers[0] + ") that may change what is stored");
+  if (version_ != std::to_string(kSchemaVersion)) {
+    log("store: " + file_.string() + " has schema version " + version_ + "; reading its kv table as version " +
+        std::to_string(kSchemaVersion));
+  }
+}
+
+void SqliteStore::setUpJournal() {
+  readOnly_ = options_.readOnly || sqlite3_db_readonly(db_->get(), "main") == 1;
+  if (readOnly_) {
+    if (!haveTable_) throw sqlite::Error(SQLITE_READONLY, "it is read-only and holds no store table");
+    log("store: " + file_.string() + " is read-only; changes will not be saved");
+  } else {
+    try {
+      db_->useBoundedWal();
+    } catch (const sqlite::Error& e) {
+      if (e.damage()) throw;
+      throw sqlite::Error(e.code(), "cannot switch to WAL mode: " + sqlite::describe(e.code()));
+    }
+  }
+  if (options_.maxPageCount > 0) {
+    db_->exec("PRAGMA max_page_count = " + std::to_string(options_.maxPageCount));
+  }
+}
+
+void SqliteStore::createTable() {
+  try {
+    sqlite::Transaction t(*db_);
+    db_->exec(
+        "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+        "int_value INTEGER, text_value TEXT)");
+    if (version_ == "0") db_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    t.commit();
+  } catch (const sqlite::Error& e) {
+    if (e.damage()) throw;
+    throw sqlite::Error(e.code(), "cannot create the store table: " + sqlite::describe(e.code()));
+  }
+  haveTable_ = true;
 }
 
 void SqliteStore::prepareStatements() {
-  struct Prepared {
-    sqlite3_stmt** stmt;
-    const char* sql;
-  };
-  const Prepared statements[] = {
-      {&select_, "SELECT kind, int_value, text_value FROM kv WHERE key = ?1"},
-      {&upsert_,
-       "INSERT INTO kv(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4) "
-       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
-       "text_value = excluded.text_value"},
-      {&begin_, "BEGIN IMMEDIATE"},
-      {&commit_, "COMMIT"},
-      {&rollback_, "ROLLBACK"},
-  };
-  for (const Prepared& p : statements) {
-    if (*p.stmt) continue;
-    const int rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
-    if (isDamage(rc)) throw Damaged{error()};
+  try {
+    select_ = db_->prepare("SELECT kind, int_value, text_value FROM kv WHERE key = ?1", true);
+    upsert_ = db_->prepare(
+        "INSERT INTO kv(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
+        "text_value = excluded.text_value",
+        true);
+  } catch (const sqlite::Error& e) {
+    if (e.damage()) throw;
     // The columns are there, so a statement that still does not compile (no unique key, say)
     // means the table is not ours to use.
-    if (rc != SQLITE_OK) throw Damaged{"table kv is unusable: " + error()};
+    throw damaged(std::string("table kv is unusable: ") + e.what());
   }
+}
+
+void SqliteStore::rememberFile() {
+  struct stat st{};
+  identityKnown_ = !immutable_ && ::stat(file_.c_str(), &st) == 0;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
 }
 
 void SqliteStore::closeConnection() {
-  for (sqlite3_stmt** stmt : {&select_, &upsert_, &begin_, &commit_, &rollback_}) {
-    sqlite3_finalize(*stmt);
-    *stmt = nullptr;
-  }
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  select_ = {};
+  upsert_ = {};
+  db_.reset();
 }
 
-std::filesystem::path SqliteStore::moveAside() {
-  namespace fs = std::filesystem;
-  const std::string base = file_.native() + ".damaged-" + utcStamp();
+// --- moving a damaged store aside ----------------------------------------------------------------
+
+fs::path SqliteStore::freeAsideName() const {
+  const std::string base = file_.native() + ".damaged-" + sqlite::utcStamp();
   fs::path aside = base;
   // Never overwrite an earlier aside file, nor its companions.
   auto taken = [](const fs::path& p) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(p, ec))) return true;
-    for (const char* suffix : kCompanions) {
-      if (fs::exists(fs::symlink_status(withSuffix(p, suffix), ec))) return true;
-    }
+    if (present(p)) return true;
+    for (const char* suffix : kCompanions)
+      if (present(withSuffix(p, suffix))) return true;
     return false;
   };
   for (int n = 2; taken(aside); ++n) aside = base + "-" + std::to_string(n);
+  return aside;
+}
 
-  std::error_code ec;
-  fs::rename(file_, aside, ec);
-  if (ec) {
-    throw std::runtime_error("store " + file_.string() + " is damaged and cannot be moved aside to " +
-                             aside.string() + ": " + ec.message());
-  }
-  // A stale -wal left beside the fresh file would be replayed into it, so these must go too.
+fs::path SqliteStore::moveAside() {
+  const fs::path aside = freeAsideName();
+  auto step = [this](const std::string& name) {
+    if (options_.onMoveAsideStep) options_.onMoveAsideStep(name);
+  };
+  auto fail = [this](const fs::path& from, const fs::path& to, int err) {
+    throw std::runtime_error(what() + " is damaged and " + from.string() + " cannot be moved aside to " +
+                             to.string() + ": " + std::generic_category().message(err));
+  };
+  // The log files first, as second names: until the database itself is renamed, everything
+  // still stands at the old names too, so a kill at any moment loses no file.
+  std::vector<fs::path> linked;
   for (const char* suffix : kCompanions) {
     const fs::path from = withSuffix(file_, suffix);
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
+    if (!present(from)) continue;
     const fs::path to = withSuffix(aside, suffix);
-    fs::rename(from, to, ec);
-    if (ec) {
-      throw std::runtime_error("store " + file_.string() + " is damaged and its " + from.string() +
-                               " cannot be moved aside to " + to.string() + ": " + ec.message());
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      linked.push_back(from);
+    } else if (::rename(from.c_str(), to.c_str()) != 0) {  // a file system without hard links
+      fail(from, to, errno);
     }
+    step(std::string("linked ") + suffix);
+  }
+  if (::rename(file_.c_str(), aside.c_str()) != 0) fail(file_, aside, errno);
+  step("renamed");
+  // A stale -wal left beside the fresh file would be replayed into it, so the old names go.
+  for (const fs::path& from : linked) {
+    if (::unlink(from.c_str()) != 0 && errno != ENOENT) fail(from, withSuffix(aside, from.native().substr(file_.native().size())), errno);
+    step("unlinked " + from.native().substr(file_.native().size()));
   }
   return aside;
 }
 
-bool SqliteStore::readRow(std::string_view key, Row& row) {
-  sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  const int rc = sqlite3_step(select_);
-  bool ok = true;
-  if (rc == SQLITE_ROW) {
-    row.exists = true;
-    row.kindType = sqlite3_column_type(select_, 0);
-    row.kind = sqlite3_column_int64(select_, 0);
-    row.intType = sqlite3_column_type(select_, 1);
-    row.intValue = sqlite3_column_int64(select_, 1);
-    row.textType = sqlite3_column_type(select_, 2);
-    if (row.textType == SQLITE_TEXT) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 2));
-      row.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 2)));
+void SqliteStore::moveOrphanedLogs() {
+  // Log files beside a missing database belong to a store whose move aside was cut short (or
+  // that was removed by hand): a fresh store would replay them as its own.
+  if (present(file_)) return;
+  bool any = false;
+  for (const char* suffix : kCompanions) any = any || present(withSuffix(file_, suffix));
+  if (!any) return;
+  const fs::path aside = freeAsideName();
+  for (const char* suffix : kCompanions) {
+    const fs::path from = withSuffix(file_, suffix);
+    if (!present(from)) continue;
+    const fs::path to = withSuffix(aside, suffix);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      throw std::runtime_error("cannot open " + what() + ": its log file " + from.string() +
+                               " has no database beside it and cannot be moved aside to " + to.string() + ": " +
+                               std::generic_category().message(errno));
     }
-  } else if (rc != SQLITE_DONE) {
-    log("store: cannot read " + quoted(key) + ": " + error());
-    ok = false;
   }
-  sqlite3_reset(select_);
-  sqlite3_clear_bindings(select_);
-  return ok;
+  log("store: " + file_.string() + " is missing but its log files were there; moved them aside to " + aside.string() +
+      "-*");
+}
+
+// --- reads ---------------------------------------------------------------------------------------
+
+bool SqliteStore::readRow(std::string_view key, Row& row) {
+  try {
+    select_.bind(1, key);
+    if (select_.step()) {
+      row.exists = true;
+      row.kindType = select_.type(0);
+      row.kind = select_.integer(0);
+      row.intType = select_.type(1);
+      row.intValue = select_.integer(1);
+      row.textType = select_.type(2);
+      if (row.textType == SQLITE_TEXT) row.text = select_.text(2);
+    }
+    select_.reset();
+    return true;
+  } catch (const sqlite::Error& e) {
+    select_.reset();
+    log("store: cannot read " + shown(key) + ": " + sqlite::describe(e.code()));
+    return false;
+  }
 }
 
 std::int32_t SqliteStore::getInt(std::string_view key, std::int32_t def) {
@@ -408,17 +470,16 @@ std::int32_t SqliteStore::getInt(std::string_view key, std::int32_t def) {
   if (!readRow(key, row) || !row.exists) return def;
   const std::string fallback = "; reading it as an integer gives the default " + std::to_string(def);
   if (row.kindType != SQLITE_INTEGER || row.kind != kKindInt) {
-    log("store: " + quoted(key) + " holds " + kindName(row.kindType == SQLITE_INTEGER ? row.kind : 0) +
-        fallback);
+    log("store: " + shown(key) + " holds " + kindName(row.kindType == SQLITE_INTEGER ? row.kind : 0) + fallback);
     return def;
   }
   if (row.intType != SQLITE_INTEGER) {
-    log("store: " + quoted(key) + " holds no integer value" + fallback);
+    log("store: " + shown(key) + " holds no integer value" + fallback);
     return def;
   }
   if (row.intValue < std::numeric_limits<std::int32_t>::min() ||
       row.intValue > std::numeric_limits<std::int32_t>::max()) {
-    log("store: " + quoted(key) + " holds " + std::to_string(row.intValue) + ", outside 32 bits" + fallback);
+    log("store: " + shown(key) + " holds " + std::to_string(row.intValue) + ", outside 32 bits" + fallback);
     return def;
   }
   return static_cast<std::int32_t>(row.intValue);
@@ -427,81 +488,122 @@ std::int32_t SqliteStore::getInt(std::string_view key, std::int32_t def) {
 std::string SqliteStore::getText(std::string_view key, std::string_view def) {
   Row row;
   if (!readRow(key, row) || !row.exists) return std::string(def);
-  const std::string fallback = "; reading it as a text gives the default " + quoted(def);
+  const std::string fallback = "; reading it as a text gives the default " + shown(def);
   if (row.kindType != SQLITE_INTEGER || row.kind != kKindText) {
-    log("store: " + quoted(key) + " holds " + kindName(row.kindType == SQLITE_INTEGER ? row.kind : 0) +
-        fallback);
+    log("store: " + shown(key) + " holds " + kindName(row.kindType == SQLITE_INTEGER ? row.kind : 0) + fallback);
     return std::string(def);
   }
   if (row.textType != SQLITE_TEXT) {
-    log("store: " + quoted(key) + " holds no text value" + fallback);
+    log("store: " + shown(key) + " holds no text value" + fallback);
     return std::string(def);
   }
   return row.text;
 }
 
-bool SqliteStore::setInt(std::string_view key, std::int32_t value) { return write(key, &value, nullptr); }
+// --- writes --------------------------------------------------------------------------------------
 
-bool SqliteStore::setText(std::string_view key, std::string_view value) { return write(key, nullptr, &value); }
+bool SqliteStore::setInt(std::string_view key, std::int32_t value) {
+  return update([&](KeyValueStore& view) { view.setInt(key, value); });
+}
 
-bool SqliteStore::write(std::string_view key, const std::int32_t* intValue, const std::string_view* textValue) {
+bool SqliteStore::setText(std::string_view key, std::string_view value) {
+  return update([&](KeyValueStore& view) { view.setText(key, value); });
+}
+
+void SqliteStore::upsert(std::string_view key, const std::int32_t* intValue, const std::string_view* textValue) {
   const int kind = intValue ? kKindInt : kKindText;
-  const std::string what = quoted(key) + " = " + (intValue ? std::to_string(*intValue) : quoted(*textValue));
-  auto step = [](sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    return rc;
-  };
-  auto failed = [&](const std::string& msg) {
-    if (!sqlite3_get_autocommit(db_)) step(rollback_);
-    log("store: could not save " + what + ": " + msg + "; the stored value is unchanged");
-    traceSet("failed", what);
-    return false;
-  };
-
-  traceSet("setting", what);
-  if (step(begin_) != SQLITE_DONE) return failed(error());
   Row old;
   if (readRow(key, old) && old.exists && !(old.kindType == SQLITE_INTEGER && old.kind == kind)) {
-    log("store: " + quoted(key) + " held " +
-        kindName(old.kindType == SQLITE_INTEGER ? old.kind : 0) + " and now holds " + kindName(kind));
+    log("store: " + shown(key) + " held " + kindName(old.kindType == SQLITE_INTEGER ? old.kind : 0) +
+        " and now holds " + kindName(kind));
   }
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_int(upsert_, 2, kind);
+  upsert_.bind(1, key).bind(2, std::int64_t{kind});
   if (intValue) {
-    sqlite3_bind_int(upsert_, 3, *intValue);
-    sqlite3_bind_null(upsert_, 4);
+    upsert_.bind(3, std::int64_t{*intValue}).bindNull(4);
   } else {
-    sqlite3_bind_null(upsert_, 3);
-    sqlite3_bind_text(upsert_, 4, textValue->data(), static_cast<int>(textValue->size()), SQLITE_STATIC);
+    upsert_.bindNull(3).bind(4, *textValue);
   }
-  const int rc = sqlite3_step(upsert_);
-  const std::string upsertError = rc == SQLITE_DONE ? "" : error();
-  sqlite3_reset(upsert_);
-  sqlite3_clear_bindings(upsert_);
-  if (rc != SQLITE_DONE) return failed(upsertError);
-  if (step(commit_) != SQLITE_DONE) return failed(error());
-  if (options_.afterCommit) options_.afterCommit();
-  traceSet("stored", what);
-  return true;
+  try {
+    upsert_.run();
+  } catch (...) {
+    upsert_.reset();
+    throw;
+  }
+  upsert_.reset();
+}
+
+void SqliteStore::checkFileIsOurs() const {
+  if (!identityKnown_) return;
+  struct stat st{};
+  if (::stat(file_.c_str(), &st) != 0) {
+    throw FileGone{"its file is gone from " + file_.parent_path().string() +
+                   " (was the profile's folder removed?); nothing more can be saved there"};
+  }
+  if (st.st_dev != device_ || st.st_ino != inode_) {
+    throw FileGone{"another file now stands at " + file_.string() + "; nothing more can be saved to the one in use"};
+  }
+}
+
+void SqliteStore::commitChange(const Change& change, std::string& described) {
+  sqlite::Transaction t(*db_);
+  Batch batch(*this, true);
+  change(batch);
+  described = batch.describe();
+  if (batch.empty()) return;  // nothing to store: the transaction rolls back
+  traceSet("setting", described);
+  // Written into a file that was removed, a commit would report success and keep nothing.
+  checkFileIsOurs();
+  t.commit();
+}
+
+std::string SqliteStore::describeChange(const Change& change) {
+  Batch dry(*this, false);
+  change(dry);
+  return dry.describe();
+}
+
+bool SqliteStore::update(const Change& change) {
+  std::string described;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      commitChange(change, described);
+      lastFailure_.clear();
+      if (described.empty()) return true;  // nothing was written
+      if (options_.afterCommit) options_.afterCommit();
+      traceSet("stored", described);
+      return true;
+    } catch (const FileGone& gone) {
+      return failed(described.empty() ? describeChange(change) : described, gone.words);
+    } catch (const sqlite::Error& e) {
+      if (e.full() && attempt == 0 && !readOnly_) {
+        // A full disk: emptying the log may free what the change needs; then once more.
+        try {
+          db_->checkpoint();
+          continue;
+        } catch (const sqlite::Error&) {
+        }
+      }
+      return failed(described.empty() ? describeChange(change) : described, sqlite::describe(e.code()));
+    }
+  }
+}
+
+bool SqliteStore::failed(const std::string& described, const std::string& words) {
+  log("store: could not save " + described + " to " + file_.string() + ": " + words + "; the stored value is unchanged");
+  traceSet("failed", described);
+  lastFailure_ = words;
+  return false;
 }
 
 bool SqliteStore::integrityOk() {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK) {
-    log("store: integrity check cannot run: " + error());
-    return false;
+  try {
+    const std::vector<std::string> rows = db_->column("PRAGMA integrity_check");
+    if (rows.size() == 1 && rows[0] == "ok") return true;
+    log("store: integrity check of " + file_.string() + " failed: " + (rows.empty() ? "no result" : rows[0]));
+  } catch (const sqlite::Error& e) {
+    log("store: integrity check of " + file_.string() + " cannot run: " + sqlite::describe(e.code()));
   }
-  std::vector<std::string> rows;
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const auto* text = sqlite3_column_text(stmt, 0);
-    rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-  }
-  sqlite3_finalize(stmt);
-  const bool ok = rc == SQLITE_DONE && rows.size() == 1 && rows[0] == "ok";
-  if (!ok) log("store: integrity check of " + file_.string() + " failed: " + (rows.empty() ? error() : rows[0]));
-  return ok;
+  return false;
 }
 
 }  // namespace velmora

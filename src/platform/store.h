@@ -1,7 +1,8 @@
-// The per-user key-value store: integers and texts with defaults, nothing else.
+// The per-user key-value store: integers and texts with defaults, and changes stored together.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace velmora {
 
 class KeyValueStore {
  public:
+  // Runs on a view of the store inside one transaction (see update); it may run more than once,
+  // so it must take its inputs from the view alone.
+  using Change = std::function<void(KeyValueStore& view)>;
+
   virtual ~KeyValueStore() = default;
   // A key holds one kind at a time: a set replaces value and kind; reading a key stored as the
   // other kind returns the default (and the store logs it).
@@ -18,6 +23,14 @@ class KeyValueStore {
   // the previously stored value is then still in place. Game code may ignore the result.
   virtual bool setInt(std::string_view key, std::int32_t value) = 0;
   virtual bool setText(std::string_view key, std::string_view value) = 0;
+  // One read-and-write transaction: `change` reads through the view what is stored (and its own
+  // sets) and sets through it; the sets are stored together, all or none, and no other writer
+  // comes between its reads and its sets. Returns true when they were stored (or none was made),
+  // false (and logs) when none was.
+  virtual bool update(const Change& change) = 0;
+  // Why the latest write failed, in words a player can act on ("the disk is full"); empty once
+  // a write succeeded. Valid until the store's next write.
+  virtual std::string_view lastWriteFailure() const { return {}; }
 };
 
 }  // namespace velmora

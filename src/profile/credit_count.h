@@ -2,9 +2,10 @@
 // count credits onto the balance.
 //
 // Their running values stay floats, as the meters animate them, but everything that reaches
-// the player is exact: a meter shows the stored balance plus the running value summed in 64
-// bits, and the store gets the exact integer amount; both are bounded to the 32-bit range (a
-// credit that would carry the balance past INT32_MAX stops there instead of wrapping).
+// the player is exact: a meter shows the wallet's balance (stored plus owed) plus the running
+// value summed in 64 bits, and the wallet gets the exact integer amount; both are bounded to
+// the 32-bit range (a credit that would carry the balance past INT32_MAX stops there instead of
+// wrapping).
 #pragma once
 
 #include <cmath>
@@ -13,8 +14,7 @@
 
 #include "platform/number_format.h"
 #include "platform/object.h"
-#include "platform/store.h"
-#include "profile/profile.h"
+#include "profile/wallet.h"
 
 namespace velmora::credit {
 
@@ -24,19 +24,11 @@ inline float stepOf(float amt) { return std::ceil(amt / 10.0f); }
 // A running value as whole credits (it only ever holds whole numbers).
 inline std::int64_t whole(float running) { return static_cast<std::int64_t>(std::floor(static_cast<double>(running))); }
 
-// The credit meter while a count runs: stored balance plus the running value, never past what
-// the store can hold.
-inline std::string meterText(KeyValueStore& store, float running) {
-  const std::int64_t sum = static_cast<std::int64_t>(store.getInt(profile::kBalance)) + whole(running);
+// The credit meter while a count runs: the balance plus the running value, never past what the
+// store can hold.
+inline std::string meterText(profile::Wallet& wallet, float running) {
+  const std::int64_t sum = static_cast<std::int64_t>(wallet.balance()) + whole(running);
   return formatN0(static_cast<std::int64_t>(saturateToInt32(sum)));
-}
-
-// Adds `amount` to the stored balance in one read and write; returns the balance now stored:
-// the one before when the write failed, so that no meter shows credits the store lacks.
-inline std::int32_t pay(KeyValueStore& store, std::int64_t amount) {
-  const std::int32_t before = store.getInt(profile::kBalance);
-  const std::int32_t balance = saturateToInt32(static_cast<std::int64_t>(before) + amount);
-  return store.setInt(profile::kBalance, balance) ? balance : before;
 }
 
 // What the counts of one component have begun but not yet stored. A component adds an amount
@@ -48,8 +40,8 @@ class Unpaid {
   void settle(std::int64_t amount) { total_ -= amount; }
   std::int64_t total() const { return total_; }
   // Pays the rest (when there is any) and forgets it.
-  void payRest(KeyValueStore& store) {
-    if (total_ > 0) pay(store, total_);
+  void payRest(profile::Wallet& wallet) {
+    if (total_ > 0) wallet.pay(total_);
     total_ = 0;
   }
 
@@ -59,18 +51,18 @@ class Unpaid {
 
 // One step of a count, after its wait: below the amount the running value rises by a tenth and
 // the meter shows the stored balance plus it; otherwise the count settles on the amount, pays the
-// exact credit in one read and write, and the meter shows the new balance. Returns true while
-// the count rises (the caller starts the next step).
-inline bool step(KeyValueStore& store, float& running, float amt, std::int64_t exact, Unpaid& unpaid,
+// exact credit in one transaction, and the meter shows the new balance. Returns true while the
+// count rises (the caller starts the next step).
+inline bool step(profile::Wallet& wallet, float& running, float amt, std::int64_t exact, Unpaid& unpaid,
                  Object* creditText) {
   if (running < amt) {
     running += stepOf(amt);
-    if (creditText) creditText->setText(meterText(store, running));
+    if (creditText) creditText->setText(meterText(wallet, running));
     return true;
   }
   running = amt;
   unpaid.settle(exact);
-  const std::int32_t balance = pay(store, exact);
+  const std::int32_t balance = wallet.pay(exact);
   if (creditText) creditText->setText(formatN0(static_cast<std::int64_t>(balance)));
   return false;
 }

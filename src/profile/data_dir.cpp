@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,17 +41,27 @@ fs::path defaultDataDir() {
   return *home / ".local" / "share" / "velmora";
 }
 
-fs::path prepareDataDir(const std::optional<fs::path>& override) {
-  if (override && override->empty()) throw DataDirError("the data directory given is an empty path");
+fs::path findDataDir(const std::optional<fs::path>& override) {
+  if (override && override->empty()) throw DataDirError("the profile's folder given is an empty path");
   fs::path dir = override ? *override : defaultDataDir();
   std::error_code ec;
   const fs::path absolute = fs::absolute(dir, ec);
-  if (!ec) dir = absolute.lexically_normal();
+  return ec ? dir : absolute.lexically_normal();
+}
 
+fs::path prepareDataDir(const std::optional<fs::path>& override) {
+  const fs::path dir = findDataDir(override);
+  auto words = [](int err) {
+    if (err == ENOSPC) return std::string("the disk is full");
+    std::string text = std::strerror(err);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+  };
+  std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) throw DataDirError("cannot create data directory " + dir.string() + ": " + ec.message());
+  if (ec) throw DataDirError("the profile's folder " + dir.string() + " cannot be created: " + words(ec.value()));
   if (!fs::is_directory(dir, ec)) {
-    throw DataDirError("data directory " + dir.string() + " exists but is not a directory");
+    throw DataDirError("the profile's folder " + dir.string() + " exists but is not a folder");
   }
 
   // Permission bits do not tell (root, read-only mounts, ACLs): only a real write does.
@@ -58,14 +69,14 @@ fs::path prepareDataDir(const std::optional<fs::path>& override) {
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int err = errno;
-    throw DataDirError("data directory " + dir.string() + " is not writable: " + std::strerror(err));
+    throw DataDirError("the profile's folder " + dir.string() + " cannot be written: " + words(err));
   }
   const bool wrote = ::write(fd, "v", 1) == 1;
   const int writeErr = errno;
   ::close(fd);
   ::unlink(probe.c_str());
   if (!wrote) {
-    throw DataDirError("data directory " + dir.string() + " is not writable: " + std::strerror(writeErr));
+    throw DataDirError("the profile's folder " + dir.string() + " cannot be written: " + words(writeErr));
   }
   return dir;
 }

@@ -23,7 +23,12 @@ class DataDirError : public std::runtime_error {
 std::filesystem::path defaultDataDir();
 
 // The override, or else defaultDataDir(), made absolute, created with its parents and proven
-// writable by creating and removing a probe file. Throws DataDirError on any failure.
+// writable by creating and removing a probe file. Throws DataDirError on any failure; an empty
+// override is one.
 std::filesystem::path prepareDataDir(const std::optional<std::filesystem::path>& override);
+
+// The same directory for reading only: made absolute, neither created nor written to (it may be
+// missing, read-only or on a full disk). Throws DataDirError for an empty override or no home.
+std::filesystem::path findDataDir(const std::optional<std::filesystem::path>& override);
 
 }  // namespace velmora::profile

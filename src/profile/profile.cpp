@@ -5,7 +5,10 @@ namespace velmora::profile {
 
 void applyFirstRunDefaults(KeyValueStore& store) {
   if (store.getInt(kLevelNumber, 0) == 0) store.setInt(kLevelNumber, kFirstLevel);
-  if (store.getInt(kBalance, 0) <= 0) store.setInt(kBalance, kStartBalance);
+  // The refill reads and writes in one transaction, as every credit change does.
+  store.update([](KeyValueStore& view) {
+    if (view.getInt(kBalance, 0) <= 0) view.setInt(kBalance, kStartBalance);
+  });
   // Read with default 1 and write 1 back on a 1: stores an absent key, rewrites a stored 1
   // (harmless), and leaves every other stored count alone, 0 included.
   if (store.getInt(kDiamond, kFirstDiamond) == kFirstDiamond) store.setInt(kDiamond, kFirstDiamond);

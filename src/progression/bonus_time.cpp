@@ -57,6 +57,12 @@ UtcInstant decodeBonusTime(std::int64_t stored) {
                     static_cast<std::int32_t>(rest * nanosPerTick)};
 }
 
+bool collectedAfter(std::int64_t stored, const LocalTime& now) {
+  const UtcInstant at = decodeBonusTime(stored);
+  if (now.utcSeconds != at.seconds) return at.seconds > now.utcSeconds;
+  return at.nanos > now.utcNanos / nanosPerTick * nanosPerTick;
+}
+
 bool bonusAvailable(std::int64_t stored, const LocalTime& now) {
   // Compare at tick precision, as stored: now >= stored + 1 h.
   const UtcInstant due = decodeBonusTime(stored);

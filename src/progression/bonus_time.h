@@ -34,6 +34,8 @@ std::optional<std::int64_t> parseBonusTimeText(std::string_view text);
 // The UTC moment of a stored value: its low 62 bits as ticks (the two marker bits are ignored).
 UtcInstant decodeBonusTime(std::int64_t stored);
 
+// The stored moment lies after now (compared at tick precision, as stored).
+bool collectedAfter(std::int64_t stored, const LocalTime& now);
 // The bonus is available once a whole hour or more has passed since the stored moment; a clock
 // earlier than that (also one set back before the stored moment) keeps it locked.
 bool bonusAvailable(std::int64_t stored, const LocalTime& now);

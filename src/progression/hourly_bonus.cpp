@@ -20,7 +20,7 @@ constexpr double kCountStepSeconds = 0.1;
 }  // namespace
 
 hourlyBonus::~hourlyBonus() {
-  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+  if (unpaid_.total() > 0) unpaid_.payRest(profile::wallet(runtime()));
 }
 
 void hourlyBonus::start() { calculateHours(); }
@@ -36,7 +36,7 @@ void hourlyBonus::calculateHours() {
     showPanels(true);
     return;
   }
-  const std::optional<std::int64_t> stored = parseBonusTimeText(text);
+  const std::optional<std::int64_t> stored = storedMoment(text);
   if (!stored) {
     // Only collectBonus writes this key; an unreadable value must not lock the bonus for good.
     // The next collection overwrites it.
@@ -61,7 +61,7 @@ Sequence hourlyBonus::calculateTimeLeft() {
   co_await waitRealSeconds(kTickRealSeconds);
   tick_ = 0;  // this tick ends here; the check below may start the next one
   const std::optional<std::int64_t> stored =
-      parseBonusTimeText(runtime().store().getText(profile::kBonusOldTime, kNeverCollected));
+      storedMoment(runtime().store().getText(profile::kBonusOldTime, kNeverCollected));
   if (stored) {
     WallClock& clock = runtime().wallClock();
     const LocalTime now = clock.now();
@@ -69,6 +69,19 @@ Sequence hourlyBonus::calculateTimeLeft() {
     if (timeText) timeText->setText(countdownText(secondsLeft(*stored, now)));
   }
   calculateHours();
+}
+
+std::optional<std::int64_t> hourlyBonus::storedMoment(const std::string& text) {
+  const std::optional<std::int64_t> stored = parseBonusTimeText(text);
+  if (!stored) return stored;
+  const LocalTime now = runtime().wallClock().now();
+  if (!collectedAfter(*stored, now)) return stored;
+  // A collection made while the clock was ahead (or a moment from the far future) counts as one
+  // made now, so the wait is never longer than an hour; a clock set back still waits a full hour.
+  const std::string fixed = encodeBonusTimeText(now);
+  log("hourlyBonus: the stored collection lies ahead of the clock; it counts as made now");
+  runtime().store().setText(profile::kBonusOldTime, fixed);
+  return parseBonusTimeText(fixed);
 }
 
 void hourlyBonus::collectBonus() {
@@ -85,7 +98,7 @@ Sequence hourlyBonus::countWin(float amt) { return countStep(amt, floorToInt32(s
 Sequence hourlyBonus::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  if (credit::step(runtime().store(), winAnim_, amt, exact, unpaid_, creditText)) {
+  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText)) {
     startSequence(countStep(amt, exact, false));
     co_return;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
@@ -38,6 +39,8 @@ class hourlyBonus : public Component {
 
  private:
   Sequence countStep(float amt, std::int64_t exact, bool first);
+  // The stored moment of a date value text, a moment later than the clock moved to now.
+  std::optional<std::int64_t> storedMoment(const std::string& text);
   void showPanels(bool available);
 
   float winAnim_ = 0;

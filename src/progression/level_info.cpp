@@ -21,34 +21,42 @@ constexpr double kCountStepSeconds = 0.1;
 }  // namespace
 
 levelInfo::~levelInfo() {
-  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+  if (unpaid_.total() > 0) unpaid_.payRest(profile::wallet(runtime()));
 }
 
 void levelInfo::start() { updateLevel(0); }
 
 void levelInfo::updateLevel(int diamond) {
-  KeyValueStore& store = runtime().store();
+  profile::Wallet& wallet = profile::wallet(runtime());
   // A level-up runs the update again with no points; a loop keeps every store write, log line
   // and bar tween of those nested updates in their order, without a recursion whose depth a
   // damaged points value could make unbounded.
   std::int64_t points = diamond;
   int levelUps = 0;
   for (;;) {
-    std::int32_t total = saturateToInt32(static_cast<std::int64_t>(store.getInt(profile::kDiamond)) + points);
+    // The points and the level change in one transaction: a kill between two writes would spend
+    // the points without raising the level.
+    std::int32_t total = 0, stored = 0, level = 0;
+    std::int64_t threshold = 0;
+    bool levelUp = false;
+    const bool saved = wallet.change([&](KeyValueStore& view) {
+      total = saturateToInt32(static_cast<std::int64_t>(view.getInt(profile::kDiamond)) + points);
+      if (total == 0) total = 1;
+      stored = view.getInt(profile::kLevelNumber);
+      // The game never stores a negative level; a damaged one counts as level 1, as the lobby's
+      // locks count it, and stays stored as it is until a real level-up: no popup, no reward that
+      // no level earned. A stored 0 keeps its own rule: its threshold of 0 raises it to 1.
+      level = stored < 0 ? profile::kFirstLevel : stored;
+      threshold = kPointsPerLevel * level;
+      levelUp = total > threshold;
+      view.setInt(profile::kDiamond, levelUp ? saturateToInt32(total - threshold) : total);
+      if (levelUp) view.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
+    });
     points = 0;
-    if (total == 0) total = 1;
-    store.setInt(profile::kDiamond, total);
     log(formatPlain(total));
-
-    const std::int32_t stored = store.getInt(profile::kLevelNumber);
-    // The game never stores a negative level; a damaged one counts as level 1, as the lobby's
-    // locks count it, and stays stored as it is until a real level-up: no popup, no reward that
-    // no level earned. A stored 0 keeps its own rule: its threshold of 0 raises it to 1.
-    const std::int32_t level = stored < 0 ? profile::kFirstLevel : stored;
     if (levelText) levelText->setText(formatPlain(level));
     log(formatPlain(total) + "<>" + formatPlain(stored));
 
-    const std::int64_t threshold = kPointsPerLevel * level;
     // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
     const float ratio =
         threshold > 0 ? std::fabs(static_cast<float>(total) / static_cast<float>(threshold)) : 1.0f;
@@ -61,9 +69,8 @@ void levelInfo::updateLevel(int diamond) {
       tweens().start(std::move(bar), runtime().gameTime());
     }
 
-    if (!(total > threshold)) break;
-    store.setInt(profile::kDiamond, saturateToInt32(total - threshold));
-    store.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
+    // A level that could not be stored is not reached: no popup offers its reward.
+    if (!levelUp || !saved) break;
     ++levelUps;
   }
   for (int i = 0; i < levelUps; ++i) openLevelUpPop();
@@ -100,7 +107,7 @@ Sequence levelInfo::countStep(float amt, std::int64_t exact, bool first) {
   co_await waitSeconds(kCountStepSeconds);
   Object* creditText = uiMan_ ? uiMan_->creditText : nullptr;
   Object* winText = uiMan_ ? uiMan_->winText : nullptr;
-  if (credit::step(runtime().store(), winAnim_, amt, exact, unpaid_, creditText))
+  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText))
     startSequence(countStep(amt, exact, false));
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
 }

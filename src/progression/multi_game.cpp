@@ -4,6 +4,7 @@
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "profile/profile.h"
+#include "profile/wallet.h"
 
 namespace velmora {
 
@@ -23,7 +24,10 @@ void multiGame::openBox() {
   if (miniGamePop) miniGamePop->setShown(false);
   if (miniGameWinPop) miniGameWinPop->setShown(true);
   KeyValueStore& store = runtime().store();
-  store.setInt(profile::kMultiBoxVal, runtime().random().range(kLowest, kPastHighest));
+  // Through the wallet: a use of the previous multiplier that is still owed is stored first,
+  // so that it cannot overwrite this one later.
+  const std::int32_t drawn = runtime().random().range(kLowest, kPastHighest);
+  profile::wallet(runtime()).change([drawn](KeyValueStore& view) { view.setInt(profile::kMultiBoxVal, drawn); });
   if (miniMultiplier) miniMultiplier->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
   if (machineMultiVal) machineMultiVal->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
 }

@@ -16,7 +16,7 @@ constexpr double kCountStepSeconds = 0.1;
 }  // namespace
 
 spinWheelManager::~spinWheelManager() {
-  if (unpaid_.total() > 0) unpaid_.payRest(runtime().store());
+  if (unpaid_.total() > 0) unpaid_.payRest(profile::wallet(runtime()));
 }
 
 void spinWheelManager::takeFromUiManager() {
@@ -78,7 +78,7 @@ Sequence spinWheelManager::countWin(float amt) {
 Sequence spinWheelManager::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  if (credit::step(runtime().store(), winAnim_, amt, exact, unpaid_, creditText)) {
+  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText)) {
     startSequence(countStep(amt, exact, false));
   } else {
     if (soundManagerRef_) {

@@ -6,6 +6,7 @@
 #include "platform/game_services.h"
 #include "platform/runtime.h"
 #include "profile/profile.h"
+#include "profile/wallet.h"
 #include "shell/ad_manager.h"
 
 namespace velmora {
@@ -48,7 +49,7 @@ void leaderboardManager::SignInCallback(bool success) { log(signInLine(success))
 void leaderboardManager::submitScore() {
   GameServices* services = runtime().service<GameServices>();
   if (!services || !services->isSignedIn()) return;
-  std::int64_t score = runtime().store().getInt(profile::kBalance);
+  std::int64_t score = profile::wallet(runtime()).balance();
   Runtime* rt = &runtime();
   services->reportScore(score, kLeaderboardId, [rt](bool success) { rt->writeLog(reportLine(success)); });
 }

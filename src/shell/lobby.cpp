@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "platform/tween.h"
 #include "profile/profile.h"
+#include "profile/wallet.h"
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
 #include "shell/menu.h"
@@ -26,7 +27,7 @@ void placeX(Object* o, float x) {
 }  // namespace
 
 void lobby::start() {
-  if (creditText) creditText->setText(formatN0(std::int64_t{runtime().store().getInt(profile::kBalance)}));
+  if (creditText) creditText->setText(formatN0(std::int64_t{profile::wallet(runtime()).balance()}));
   if (adManagerRef) adManagerRef->loadAdmobInter();
   show(loadingPage, false);
   if (adManagerRef) adManagerRef->destroyBanner();

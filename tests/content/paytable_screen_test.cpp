@@ -218,6 +218,10 @@ class RecordingStore final : public KeyValueStore {
     texts[std::string(key)] = std::string(value);
     return true;
   }
+  bool update(const Change& change) override {
+    change(*this);
+    return true;
+  }
   std::map<std::string, std::int32_t> ints;
   std::map<std::string, std::string> texts;
   std::vector<std::string> written;

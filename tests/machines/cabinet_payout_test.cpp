@@ -155,6 +155,9 @@ TEST(CabinetPayout, PendingMultiplierIsUsedUpByASpinThatWinsNothingOrOpensTheWhe
     c.reel2Id = 9;
     c.reel3Id = third;
     c.checkPayout();
+    // Used up in the transaction that pays the (here empty) win, at the end of its count.
+    EXPECT_EQ(g.t.store->getInt(profile::kMultiBoxVal), 7) << "used up before the win it multiplied was paid";
+    g.t.run(0.2);
     EXPECT_EQ(g.t.store->getInt(profile::kMultiBoxVal), 1);
   }
 }

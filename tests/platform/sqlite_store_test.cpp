@@ -1,6 +1,8 @@
 // The disk store: durability, the file's layout, hand-edited values, damaged files and write faults.
 #include "platform/sqlite_store.h"
 
+#include "fault_vfs.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::FaultVfs;
 
 std::string readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -466,6 +469,129 @@ TEST_F(SqliteStoreWriteFault, ADatabaseLockedByAnotherConnection) {
   other.exec("ROLLBACK");
   EXPECT_TRUE(store->setInt("balance", 99));
   EXPECT_EQ(store->getInt("balance"), 99);
+}
+
+// --- faults the store must see: a refused sync or write, a full disk, a file gone ---------------
+
+class SqliteStoreDeviceFault : public SqliteStoreWriteFault {
+ protected:
+  void TearDown() override {
+    vfs().set(FaultVfs::Fault::none);
+    SqliteStoreWriteFault::TearDown();
+  }
+  static FaultVfs& vfs() { return FaultVfs::get(); }
+  std::unique_ptr<SqliteStore> openFaulty() {
+    vfs();  // registered before its name is used
+    return open({.vfs = FaultVfs::kName});
+  }
+};
+
+TEST_F(SqliteStoreDeviceFault, ARefusedSyncOrWriteIsAFailedSetThatNamesTheFault) {
+  struct Case {
+    FaultVfs::Fault fault;
+    std::string says;
+  };
+  const Case cases[] = {
+      {FaultVfs::Fault::syncError, "sync failed"},
+      {FaultVfs::Fault::writeError, "the disk reported an error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    auto store = openFaulty();
+    vfs().set(c.fault);
+    lines_.clear();
+    EXPECT_FALSE(store->setInt("balance", 99)) << "a set whose commit the disk refused reported success";
+    ASSERT_EQ(lines_.size(), 1u) << joined(lines_);
+    EXPECT_NE(lines_[0].find(c.says), std::string::npos) << lines_[0];
+    EXPECT_NE(store->lastWriteFailure().find(c.says), std::string::npos) << store->lastWriteFailure();
+    EXPECT_EQ(store->getInt("balance"), 1234);
+    vfs().set(FaultVfs::Fault::none);
+    EXPECT_TRUE(store->setInt("balance", 100)) << "the store writes again once the fault is gone";
+    EXPECT_EQ(store->lastWriteFailure(), "");
+    store.reset();
+    EXPECT_EQ(open()->getInt("balance"), 100);
+    ASSERT_TRUE(open()->setInt("balance", 1234));
+  }
+}
+
+TEST_F(SqliteStoreDeviceFault, AFullDiskFoldsTheLogAndTriesOnceMore) {
+  auto store = openFaulty();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->setInt("balance", 2000 + i));
+  lines_.clear();
+  vfs().set(FaultVfs::Fault::diskFull, 1);  // the log cannot grow once; emptying it makes room
+  EXPECT_TRUE(store->setInt("balance", 3000)) << joined(lines_);
+  EXPECT_TRUE(lines_.empty()) << joined(lines_);
+  EXPECT_EQ(store->getInt("balance"), 3000);
+  vfs().set(FaultVfs::Fault::diskFull);  // full for good: the set fails, once
+  EXPECT_FALSE(store->setInt("balance", 4000));
+  EXPECT_NE(store->lastWriteFailure().find("the disk is full"), std::string::npos) << store->lastWriteFailure();
+  EXPECT_EQ(store->getInt("balance"), 3000) << "reading goes on on a full disk";
+}
+
+TEST_F(SqliteStoreTest, TheLogStaysAFewPagesLongHoweverManySetsThereAre) {
+  auto store = open();
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(store->setInt("balance", i));
+  const auto pageSize = std::stoll(RawDb(file_).column("PRAGMA page_size")[0]);
+  const auto wal = fs::file_size(dir_ / "profile.sqlite3-wal");
+  // A commit folds the log back at sqlite::kWalPages pages and cuts it to that size again.
+  EXPECT_LE(wal, static_cast<std::uintmax_t>((sqlite::kWalPages + 8) * (pageSize + 24) + 32))
+      << "the log of a profile of a few pages grew to " << wal << " bytes";
+  EXPECT_EQ(store->getInt("balance"), 2999);
+}
+
+TEST_F(SqliteStoreTest, ASetIntoAFileRemovedOrReplacedUnderTheStoreFails) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"the folder removed", [this] { fs::remove_all(dir_); }, "gone"},
+      {"another file in its place",
+       [this] {
+         const fs::path other = dir_ / "other.sqlite3";
+         SqliteStore::open(other, {})->setInt("balance", 7);
+         fs::rename(other, file_);
+       },
+       "another file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(dir_);
+    auto store = open();
+    ASSERT_TRUE(store->setInt("balance", 5));
+    c.fault();
+    lines_.clear();
+    EXPECT_FALSE(store->setInt("balance", 6)) << "a set that no file at the path keeps reported success";
+    EXPECT_NE(store->lastWriteFailure().find(c.says), std::string::npos) << store->lastWriteFailure();
+    ASSERT_EQ(lines_.size(), 1u) << joined(lines_);
+    EXPECT_NE(lines_[0].find(file_.string()), std::string::npos) << lines_[0];
+    EXPECT_EQ(store->getInt("balance"), 5) << "what it held still reads";
+    store.reset();
+    fs::remove_all(dir_);
+  }
+}
+
+TEST_F(SqliteStoreTest, LogFilesWithoutTheirDatabaseAreMovedAsideNotReplayed) {
+  // A move aside cut short between its steps (or a hand removal) leaves a -wal beside no file.
+  {
+    auto store = open();
+    ASSERT_TRUE(store->setInt("balance", 777));
+    fs::copy_file(dir_ / "profile.sqlite3-wal", dir_ / "kept-wal");
+  }
+  fs::remove(file_);
+  fs::rename(dir_ / "kept-wal", dir_ / "profile.sqlite3-wal");
+  const std::string log = readBytes(dir_ / "profile.sqlite3-wal");
+  ASSERT_FALSE(log.empty());
+  auto store = open();
+  EXPECT_EQ(store->getInt("balance", -1), -1) << "the old log was replayed into the fresh store";
+  EXPECT_TRUE(contains(lines_, "moved them aside")) << joined(lines_);
+  bool kept = false;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    kept = kept || (entry.path().filename().string().ends_with("-wal") &&
+                    entry.path().filename().string().find(".damaged-") != std::string::npos &&
+                    readBytes(entry.path()) == log);
+  EXPECT_TRUE(kept) << "the log's bytes are gone";
 }
 
 }  // namespace

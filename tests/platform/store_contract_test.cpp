@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,38 @@ TYPED_TEST(KeyValueStoreContract, ASetReplacesValueAndKindAndTheOtherKindReadsTh
   ASSERT_TRUE(s.setInt("diamond", 13));
   EXPECT_EQ(s.getInt("diamond"), 13);
   EXPECT_EQ(s.getText("diamond"), "");
+}
+
+TYPED_TEST(KeyValueStoreContract, AChangeReadsItsOwnSetsAndStoresThemTogether) {
+  KeyValueStore& s = *this->store_;
+  ASSERT_TRUE(s.setInt("balance", 100));
+  const bool stored = s.update([](KeyValueStore& view) {
+    view.setInt("balance", view.getInt("balance") + 5);
+    view.setInt("balance", view.getInt("balance") + 5);  // sees the set before it
+    view.setText("soundStatus", "off");
+    view.setInt("multiBoxVal", 1);
+  });
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(s.getInt("balance"), 110);
+  EXPECT_EQ(s.getText("soundStatus"), "off");
+  EXPECT_EQ(s.getInt("multiBoxVal"), 1);
+  EXPECT_TRUE(s.update([](KeyValueStore& view) { view.getInt("balance"); })) << "a change without sets stores nothing";
+  EXPECT_EQ(s.getInt("balance"), 110);
+}
+
+TYPED_TEST(KeyValueStoreContract, AChangeThatDoesNotCompleteStoresNoneOfItsSets) {
+  KeyValueStore& s = *this->store_;
+  ASSERT_TRUE(s.setInt("diamond", 41));
+  ASSERT_TRUE(s.setInt("levelNumber", 1));
+  // The level-up of one change: the points are spent and the level raised, or neither.
+  EXPECT_THROW(s.update([](KeyValueStore& view) {
+    view.setInt("diamond", 1);
+    throw std::runtime_error("cut short between the two sets");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(s.getInt("diamond"), 41);
+  EXPECT_EQ(s.getInt("levelNumber"), 1);
+  EXPECT_TRUE(s.setInt("balance", 3)) << "the store takes changes again";
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(DataDirTest, PathsThatCannotBeADirectoryNameThePathAndTheReason) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"under a regular file", file / "velmora", "Not a directory"},
-      {"a regular file itself", file, "Not a directory"},
+      {"under a regular file", file / "velmora", "not a directory"},
+      {"a regular file itself", file, "not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST_F(DataDirTest, AReadOnlyDirectoryIsNotWritable) {
   if (access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes through read-only permissions (root)";
   const std::string message = messageOf(dir);
   EXPECT_NE(message.find(dir.string()), std::string::npos) << message;
-  EXPECT_NE(message.find("not writable"), std::string::npos) << message;
+  EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
 }
 
 }  // namespace

@@ -113,6 +113,13 @@ class RecordingStore final : public KeyValueStore {
     calls.push_back("setText " + std::string(key) + " " + std::string(value));
     return inner.setText(key, value);
   }
+  // The change's reads and sets are recorded between "update" and "end".
+  bool update(const Change& change) override {
+    calls.push_back("update");
+    change(*this);
+    calls.push_back("end");
+    return true;
+  }
   MemoryStore inner;
   std::vector<std::string> calls;
 };
@@ -123,8 +130,10 @@ TEST(FirstRunDefaults, RunTheFiveTestsInOrderWithTheirReadDefaults) {
   EXPECT_EQ(store.calls, (std::vector<std::string>{
                              "getInt levelNumber 0",
                              "setInt levelNumber 1",
+                             "update",
                              "getInt balance 0",
                              "setInt balance 50000",
+                             "end",
                              "getInt diamond 1",
                              "setInt diamond 1",
                              "getText soundStatus noStatus",

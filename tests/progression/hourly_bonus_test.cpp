@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountdownCase{"HalfAnHourAfter", kDay + h(10), kDay + h(10, 30), 0, "30:00", "39600<>37800"},
         CountdownCase{"AcrossMidnight", kDay + h(23, 30), kDay + h(24, 10), 0, "20:00", "88200<>600"},
         CountdownCase{"OneSecondShort", kDay + h(10), kDay + h(10, 59, 59), 0, "00:01", "39600<>39599"},
-        CountdownCase{"ClockSetBack", kDay + h(10), kDay + h(9), 0, "120:00", "39600<>32400"},
+        // A collection ahead of the clock counts as made now: a full hour, never more.
+        CountdownCase{"ClockSetBack", kDay + h(10), kDay + h(9), 0, "60:00", "36000<>32400"},
         // Local seconds of the day under +05:30: collected 10:00, now 10:30 local.
         CountdownCase{"EastOfUtc", kDay + h(10) - h(5, 30), kDay + h(10, 30) - h(5, 30), h(5, 30), "30:00",
                       "39600<>37800"},

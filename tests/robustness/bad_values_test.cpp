@@ -40,10 +40,16 @@ struct Outcome {
   int spinsRefused = 0;
   std::vector<std::string> log;
   std::vector<std::string> asideFiles;  // the bytes of each file moved aside
+  std::vector<std::string> tables;      // "name: first row" of every table in the reopened file
   std::string original;                 // the file's bytes before the launch
   bool logHas(const std::string& part) const {
     for (const auto& l : log)
       if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  bool hasTable(const std::string& prefix, const std::string& row) const {
+    for (const auto& t : tables)
+      if (t.rfind(prefix, 0) == 0 && t.find(": " + row) != std::string::npos) return true;
     return false;
   }
   bool asideHoldsTheOriginal() const {
@@ -97,7 +103,7 @@ Outcome play(const BadValue& c) {
   {
     LogRelay relay;
     auto disk = std::shared_ptr<SqliteStore>(SqliteStore::open(storeFile(dir.path), relay.fn()));
-    World w(disk, 5, &relay);
+    World w(disk, 5, &relay, {}, storeFile(dir.path));
     EXPECT_TRUE(w.launch()) << "the start-up scene did not reach the lobby";
     for (const auto& k : profile::kKeys) out.atLobby[std::string(k.name)] = RecordingStore::describe(*disk, k);
     Object* collect = w.tryFind("collectBonus");
@@ -139,6 +145,8 @@ Outcome play(const BadValue& c) {
   for (const auto& k : profile::kKeys) out.final[std::string(k.name)] = RecordingStore::describe(*reopened, k);
   RawDb raw(storeFile(dir.path));
   for (const auto& k : profile::kKeys) out.kinds[std::string(k.name)] = kindOf(raw, k.name);
+  for (const std::string& name : raw.column("SELECT name FROM sqlite_master WHERE type = 'table'"))
+    out.tables.push_back(name + ": " + raw.scalar("SELECT * FROM \"" + name + "\" LIMIT 1"));
   // Everything after the edit has one floor in common.
   EXPECT_EQ(out.kinds["balance"], "integer");
   EXPECT_GE(reopened->getInt(profile::kBalance, -1), 0);
@@ -166,6 +174,17 @@ void bonusLocked(const Outcome& o) {
   EXPECT_FALSE(o.bonusOffered);
   EXPECT_FALSE(o.countdown.empty());
 }
+// A stored moment ahead of the clock: rewritten to the launch's moment, the countdown at most an hour.
+void collectedNowAndLockedForAnHour(const Outcome& o) {
+  bonusLocked(o);
+  EXPECT_TRUE(o.countdown == "60:00" || o.countdown == "59:59" || o.countdown == "59:58") << o.countdown;
+  const std::string stored = o.final.at("bonusOldTime");
+  const auto value = parseBonusTimeText(stored.substr(1, stored.size() - 2));
+  ASSERT_TRUE(value) << stored;
+  const std::int64_t at = decodeBonusTime(*value).seconds;
+  EXPECT_GE(at, 1767225600);
+  EXPECT_LE(at, 1767225600 + 10) << "the moment ahead of the clock is still stored";
+}
 
 std::string kv(const std::string& key, const std::string& set) { return "UPDATE kv SET " + set + " WHERE key = '" + key + "'"; }
 std::string asText(const std::string& key, const std::string& value) {
@@ -187,6 +206,23 @@ void writeRaw(const fs::path& file, const std::string& bytes) {
 void withSchema(const fs::path& file, const std::string& sql) {
   RawDb raw(file);
   raw.exec(sql);
+}
+// The sound profile of every case (balance 20,000, level 1), written as the game leaves it.
+void sound(const fs::path& file) {
+  auto store = SqliteStore::open(file, {});
+  profile::applyFirstRunDefaults(*store);
+  store->setInt(profile::kBalance, kSoundBalance);
+}
+// Another program's table in the place of one of the game's: moved aside under a dated name with
+// its first row, and the file's credits kept.
+std::function<void(const Outcome&)> oddTableMovedAside(const std::string& prefix, const std::string& row) {
+  return [prefix, row](const Outcome& o) {
+    EXPECT_TRUE(o.hasTable(prefix, row)) << "no table " << prefix << "... keeps " << row;
+    EXPECT_TRUE(o.logHas("is not ours; moved it aside to " + prefix)) << "no line says where it went";
+    EXPECT_TRUE(o.asideFiles.empty()) << "the whole file was moved aside";
+    EXPECT_EQ(o.atLobby.at("balance"), number(kSoundBalance)) << "the file's credits were not kept";
+    EXPECT_GT(o.spinsPlayed, 0);
+  };
 }
 // Moved aside (the aside file keeps the bytes), a fresh store started, the first-run values given.
 void movedAsideAndStartedAfresh(const Outcome& o) {
@@ -313,12 +349,16 @@ const BadValue kCases[] = {
        EXPECT_EQ(o.countdown.substr(0, 2), "58") << o.countdown;
      }},
     {"BonusTimeFarFuture",
-     "the largest tick count (year ~14,600) lies ahead of the clock: locked until an hour after it, as a clock set back would be",
-     textKey("bonusOldTime", "'9223372036854775807'"), {},
-     [](const Outcome& o) {
-       bonusLocked(o);
-       EXPECT_GT(o.countdown.size(), 10u) << o.countdown;
-     }},
+     "the largest tick count (year ~14,600) lies ahead of the clock: it counts as a collection now, stored so, "
+     "and the bonus waits one hour, never longer",
+     textKey("bonusOldTime", "'9223372036854775807'"), {}, collectedNowAndLockedForAnHour},
+    {"BonusTimeAYearAhead", "a collection made while the device clock was a year ahead counts as one made now",
+     textKey("bonusOldTime", "'" + encodeBonusTimeText(LocalTime{1767225600 + 365 * 86400, 0, 0}) + "'"), {},
+     collectedNowAndLockedForAnHour},
+    {"BonusTimeHalfAnHourAhead",
+     "a clock set back half an hour after a collection: counted from now, so it still waits a full hour (never early)",
+     textKey("bonusOldTime", "'" + encodeBonusTimeText(LocalTime{1767225600 + 1800, 0, 0}) + "'"), {},
+     collectedNowAndLockedForAnHour},
     // soundStatus and notificationStatus
     {"SoundAsInteger", "a sound setting stored as an integer reads as \"noStatus\" -> \"on\" at start-up",
      asInt("soundStatus", "0"), {}, [](const Outcome& o) { EXPECT_EQ(o.atLobby.at("soundStatus"), text("on")); }},
@@ -394,6 +434,44 @@ const BadValue kCases[] = {
        EXPECT_TRUE(o.asideFiles.empty());
        EXPECT_EQ(o.atLobby.at("balance"), "50000");
      }},
+    {"LeaderboardOfAnotherLayout",
+     "a leaderboard table of another layout is moved aside in the file, rows kept; the credits stay in play", "",
+     [](const fs::path& f) {
+       sound(f);
+       withSchema(f, "CREATE TABLE leaderboard_scores(note TEXT); INSERT INTO leaderboard_scores VALUES('keep me');");
+     },
+     oddTableMovedAside("leaderboard_scores_moved_", "keep me")},
+    {"LeaderboardIsAView", "a view in the leaderboard table's place is moved aside, its definition kept", "",
+     [](const fs::path& f) {
+       sound(f);
+       withSchema(f, "CREATE TABLE t(x); CREATE VIEW leaderboard_scores AS SELECT x FROM t");
+     },
+     oddTableMovedAside("leaderboard_scores_moved_", "CREATE VIEW leaderboard_scores")},
+    {"NotificationsOfAnotherLayout", "a notifications table of another layout is moved aside, rows kept", "",
+     [](const fs::path& f) {
+       sound(f);
+       withSchema(f, "CREATE TABLE notifications(id INTEGER, text TEXT); INSERT INTO notifications VALUES(1, 'old');");
+     },
+     oddTableMovedAside("notifications_moved_", "1")},
+    {"NotificationChannelsIsAView", "a view in the channels table's place is moved aside", "",
+     [](const fs::path& f) {
+       sound(f);
+       withSchema(f, "CREATE TABLE t(x); CREATE VIEW notification_channels AS SELECT x AS id FROM t");
+     },
+     oddTableMovedAside("notification_channels_moved_", "CREATE VIEW")},
+    {"KvTriggerIgnoresWrites",
+     "a trigger that silently drops the store's writes makes the table not ours: the file is moved aside", "",
+     [](const fs::path& f) {
+       sound(f);
+       withSchema(f, "CREATE TRIGGER keep BEFORE UPDATE ON kv BEGIN SELECT RAISE(IGNORE); END;");
+     },
+     movedAsideAndStartedAfresh},
+    {"KvTriggerRewritesWrites", "a trigger that rewrites what is stored makes the table not ours: moved aside", "",
+     [](const fs::path& f) {
+       sound(f);
+       withSchema(f, "CREATE TRIGGER cap AFTER UPDATE ON kv BEGIN UPDATE kv SET int_value = 1 WHERE key = NEW.key; END;");
+     },
+     movedAsideAndStartedAfresh},
     {"GarbageWal", "a -wal file of garbage beside a sound store is ignored: the stored values stay", "",
      [](const fs::path& f) {
        {
@@ -430,6 +508,24 @@ TEST(BadStoreFile, TheGameLogsWhereItMovedTheFile) {
   const std::size_t moved = r.out.find("moved it aside to " + storeFile(dir.path).string() + ".damaged-");
   EXPECT_NE(moved, std::string::npos) << r.out;
   EXPECT_LT(moved, r.out.find("-- scene lobby")) << r.out;
+}
+
+// Another program's tables where the leaderboard and the notifications keep theirs: the game
+// starts on the file's credits instead of stopping at every launch.
+TEST(BadStoreFile, TheGameStartsOnAFileWhoseOtherTablesAreNotOurs) {
+  ScratchDir dir("badtables");
+  sound(storeFile(dir.path));
+  withSchema(storeFile(dir.path),
+             "CREATE TABLE leaderboard_scores(note TEXT); CREATE TABLE t(x); CREATE VIEW notifications AS SELECT x FROM t");
+  const auto r = testing::runVelmora({"--headless", "--script", "-", "--scene", "lobby", "--data-dir", dir.path.string()},
+                                     "wait 1\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("table leaderboard_scores in " + storeFile(dir.path).string() + " is not ours"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("table notifications in the profile " + storeFile(dir.path).string() + " is not ours"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(SqliteStore::open(storeFile(dir.path), {})->getInt(profile::kBalance), kSoundBalance);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 // happened before the kill (a commit that completed before its line was printed looks the same).
 // Anything else — a value never written, an older value than the last confirmed one, a mix —
 // is a failure, and so is a store that does not open cleanly or fails PRAGMA integrity_check.
+// A change of several keys (a level-up: points and level; a multiplied win: balance and the
+// multiplier used up) is one line and must land whole, and keys that belong together must never
+// change apart: every other run is seeded with points past the threshold and a multiplier
+// pending, so that level-ups and multiplied wins are cut by kills too.
 //
 // The check runs on a copy of the database and its -wal (the -shm index is rebuilt), so that the
 // restarted game recovers the original file itself, as a player's next launch would.
@@ -60,6 +64,9 @@ struct Child {
 // Starts the game on the data directory with its store trace going to `trace`.
 Child startGame(const fs::path& dataDir, const fs::path& script, const fs::path& trace, const std::string& scene,
                 std::uint64_t seed) {
+  // Emptied here, not only by the child: one killed before it opened the file must not leave the
+  // run before's lines to be read again.
+  std::ofstream(trace, std::ios::trunc).close();
   Child c;
   c.started = Clock::now();
   c.pid = ::fork();
@@ -86,13 +93,42 @@ Child startGame(const fs::path& dataDir, const fs::path& script, const fs::path&
 // What a trace says each key may hold now.
 struct Expectation {
   std::map<std::string, std::string> confirmed;  // per key: value the store must at least have
-  std::map<std::string, std::string> pending;    // per key: a set announced, not confirmed
+  // Changes announced and not confirmed, each with all its keys: stored whole or not at all.
+  std::vector<std::map<std::string, std::string>> pending;
 };
 
 struct TraceSummary {
   int sets = 0;
   bool cutInsideASet = false;
+  std::vector<std::string> faults;  // changes that split what belongs together
 };
+
+// Keys that change together or not at all: a level-up spends the points and raises the level;
+// the box multiplier is used up by the change that pays the win it multiplied.
+std::string splitChange(const std::map<std::string, std::string>& sets) {
+  const auto level = sets.find(std::string(profile::kLevelNumber));
+  if (level != sets.end() && level->second != "1" && !sets.count(std::string(profile::kDiamond)))
+    return "the level was raised to " + level->second + " in a change apart from its points";
+  const auto multiplier = sets.find(std::string(profile::kMultiBoxVal));
+  if (multiplier != sets.end() && multiplier->second == "1" && !sets.count(std::string(profile::kBalance)))
+    return "the box multiplier was used up in a change apart from the win it multiplied";
+  return {};
+}
+
+// `"key" = value, "key2" = value2 ...` as printed by the store's trace; values never hold `, "`.
+std::map<std::string, std::string> parseSets(const std::string& text) {
+  std::map<std::string, std::string> sets;
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == '"') {
+    const std::size_t close = text.find("\" = ", pos + 1);
+    if (close == std::string::npos) return {};
+    const std::size_t next = text.find(", \"", close + 4);
+    sets[text.substr(pos + 1, close - pos - 1)] = text.substr(close + 4, next == std::string::npos ? std::string::npos : next - close - 4);
+    if (next == std::string::npos) break;
+    pos = next + 2;
+  }
+  return sets;
+}
 
 // Reads complete lines only: a line cut by the kill was never fully printed.
 TraceSummary applyTrace(const std::string& text, Expectation& e) {
@@ -113,19 +149,18 @@ TraceSummary applyTrace(const std::string& text, Expectation& e) {
       }
     }
     if (phase < 0) continue;
-    // "key" = value
-    const std::size_t close = rest.find("\" = ");
-    if (rest.empty() || rest[0] != '"' || close == std::string::npos) continue;
-    const std::string key = rest.substr(1, close - 1);
-    const std::string value = rest.substr(close + 4);
+    const auto sets = parseSets(rest);
+    if (sets.empty()) continue;
     if (phase == 0) {
-      e.pending[key] = value;
-    } else {
-      e.pending.erase(key);
-      if (phase == 1) {
-        e.confirmed[key] = value;
-        ++s.sets;
-      }
+      if (const std::string split = splitChange(sets); !split.empty()) s.faults.push_back(split + ": " + rest);
+      e.pending.push_back(sets);
+      continue;
+    }
+    // Changes run one after another: the one that ends is the one announced last.
+    if (!e.pending.empty() && e.pending.back() == sets) e.pending.pop_back();
+    if (phase == 1) {
+      for (const auto& [key, value] : sets) e.confirmed[key] = value;
+      ++s.sets;
     }
   }
   s.cutInsideASet = !e.pending.empty();
@@ -161,19 +196,35 @@ std::vector<std::string> checkStore(const fs::path& checkDir, Expectation& e) {
   }
   for (const auto& l : lines) faults.push_back("opening logged: " + l);
   if (!store->integrityOk()) faults.push_back("PRAGMA integrity_check did not report ok");
-  for (const auto& k : profile::kKeys) {
-    const std::string key(k.name);
-    const std::string now = RecordingStore::describe(*store, k);
-    const auto confirmed = e.confirmed.find(key);
-    const std::string before = confirmed == e.confirmed.end() ? "(absent)" : confirmed->second;
-    const auto pending = e.pending.find(key);
-    const bool ok = now == before || (pending != e.pending.end() && now == pending->second);
-    if (!ok) {
-      faults.push_back(key + " holds " + now + ", but the game had stored " + before +
-                       (pending != e.pending.end() ? " and was storing " + pending->second : ""));
+  std::map<std::string, std::string> now;
+  for (const auto& k : profile::kKeys) now[std::string(k.name)] = RecordingStore::describe(*store, k);
+  auto confirmedOf = [&](const std::string& key) {
+    const auto it = e.confirmed.find(key);
+    return it == e.confirmed.end() ? std::string("(absent)") : it->second;
+  };
+  // At most the change announced last may be cut: its keys hold all its values or none of them.
+  const std::map<std::string, std::string>* cut = e.pending.empty() ? nullptr : &e.pending.back();
+  bool allNew = cut != nullptr, allOld = true;
+  if (cut) {
+    for (const auto& [key, value] : *cut) {
+      allNew = allNew && now[key] == value;
+      allOld = allOld && now[key] == confirmedOf(key);
     }
-    e.confirmed[key] = now;
+    if (!allNew && !allOld) {
+      std::string mix;
+      for (const auto& [key, value] : *cut) mix += " " + key + " holds " + now[key] + " (was " + confirmedOf(key) + ", storing " + value + ");";
+      faults.push_back("a change of several keys was stored in part:" + mix);
+    }
   }
+  for (const auto& [key, value] : now) {
+    const bool inCut = cut && cut->count(key) != 0;
+    const bool ok = value == confirmedOf(key) || (inCut && value == cut->at(key));
+    if (!ok) {
+      faults.push_back(key + " holds " + value + ", but the game had stored " + confirmedOf(key) +
+                       (inCut ? " and was storing " + cut->at(key) : ""));
+    }
+  }
+  for (const auto& [key, value] : now) e.confirmed[key] = value;
   for (auto it = e.confirmed.begin(); it != e.confirmed.end();)
     it = it->second == "(absent)" ? e.confirmed.erase(it) : std::next(it);
   e.pending.clear();
@@ -204,6 +255,105 @@ TEST(KillTest, TheCheckAcceptsOnlyTheConfirmedOrTheAnnouncedValue) {
     Expectation e;
     applyTrace(c.trace, e);
     EXPECT_EQ(checkStore(dir.path, e).empty(), c.sound) << c.trace << "in the file: " << c.inFile;
+  }
+}
+
+// A change of two keys (a level-up, a multiplied win) cut by a kill: both or neither.
+TEST(KillTest, TheCheckAcceptsAChangeOfTwoKeysOnlyWhole) {
+  const std::string before =
+      "store: setting \"diamond\" = 41, \"levelNumber\" = 1\nstore: stored \"diamond\" = 41, \"levelNumber\" = 1\n";
+  const std::string levelUp = before + "store: setting \"diamond\" = 1, \"levelNumber\" = 2\n";
+  struct Case {
+    std::string trace;
+    std::int32_t diamond, level;
+    bool sound;
+  };
+  const Case cases[] = {
+      {levelUp, 1, 2, true},    // committed, confirmation cut
+      {levelUp, 41, 1, true},   // killed before the commit
+      {levelUp, 1, 1, false},   // the points spent, the level not raised
+      {levelUp, 41, 2, false},  // the level raised, the points kept
+      {levelUp + "store: stored \"diamond\" = 1, \"levelNumber\" = 2\n", 41, 1, false},
+  };
+  // The old way, two changes where one belongs: the trace alone shows it.
+  Expectation split;
+  EXPECT_FALSE(applyTrace(before + "store: setting \"diamond\" = 1\nstore: stored \"diamond\" = 1\n"
+                          "store: setting \"levelNumber\" = 2\n", split).faults.empty());
+  EXPECT_FALSE(applyTrace("store: setting \"multiBoxVal\" = 1\n", split).faults.empty());
+  for (const Case& c : cases) {
+    ScratchDir dir("killpair");
+    auto store = SqliteStore::open(storeFile(dir.path), {});
+    store->setInt(profile::kDiamond, c.diamond);
+    store->setInt(profile::kLevelNumber, c.level);
+    store.reset();
+    Expectation e;
+    applyTrace(c.trace, e);
+    EXPECT_EQ(checkStore(dir.path, e).empty(), c.sound) << c.trace << "in the file: " << c.diamond << ", " << c.level;
+  }
+}
+
+// A damaged store with its log, as a game killed while it played and a damaged disk leave it.
+std::map<std::string, std::string> damagedStoreWithLog(const fs::path& dir) {
+  const fs::path live = dir / "live";
+  fs::create_directories(live);
+  auto store = SqliteStore::open(storeFile(live), {});
+  store->setInt(profile::kBalance, 1);
+  RawDb(storeFile(live)).exec("PRAGMA wal_checkpoint(TRUNCATE)");  // the file holds its pages
+  store->setInt(profile::kBalance, 123456);  // and the log the latest changes
+  store->setText(profile::kSoundStatus, "off");
+  std::map<std::string, std::string> files;
+  for (const char* suffix : {"", "-wal", "-shm"}) files[suffix] = slurp(storeFile(live).string() + suffix);
+  files[""].replace(0, 16, "not a database!!");  // the header torn
+  return files;
+}
+
+// The files that hold the store: the database and its log (the -shm index is rebuilt by any
+// reader, so its bytes do not last; it is moved with the others all the same).
+bool holdsData(const std::string& suffix) { return suffix != "-shm"; }
+
+TEST(KillTest, AKillAtAnyStepOfMovingADamagedStoreAsideKeepsEveryFile) {
+  ScratchDir scratch("killaside");
+  const std::map<std::string, std::string> original = damagedStoreWithLog(scratch.path);
+  ASSERT_FALSE(original.at("-wal").empty());
+  // Every file of the damaged store is somewhere in the folder, byte for byte.
+  auto missing = [&](const fs::path& dir) {
+    std::vector<std::string> lost;
+    for (const auto& [suffix, bytes] : original) {
+      if (!holdsData(suffix)) continue;
+      bool found = false;
+      for (const auto& entry : fs::directory_iterator(dir)) found = found || slurp(entry.path()) == bytes;
+      if (!found) lost.push_back("profile.sqlite3" + suffix);
+    }
+    return lost;
+  };
+  for (int survive = 0;; ++survive) {
+    SCOPED_TRACE("killed after step " + std::to_string(survive));
+    const fs::path dir = scratch.path / ("run" + std::to_string(survive));
+    fs::create_directories(dir);
+    for (const auto& [suffix, bytes] : original) std::ofstream(storeFile(dir).string() + suffix, std::ios::binary) << bytes;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int steps = 0;
+      SqliteStoreOptions options;
+      options.onMoveAsideStep = [&](std::string_view) {
+        if (++steps > survive) ::raise(SIGKILL);
+      };
+      SqliteStore::open(storeFile(dir), {}, options);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const bool completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_EQ(missing(dir), std::vector<std::string>{}) << "right after the kill";
+    // The next launch opens a sound store and still keeps every file of the damaged one.
+    std::unique_ptr<SqliteStore> next;
+    ASSERT_NO_THROW(next = SqliteStore::open(storeFile(dir), {}));
+    EXPECT_TRUE(next->integrityOk());
+    EXPECT_EQ(next->getInt(profile::kBalance, -1), -1) << "the damaged store's log was replayed into the fresh one";
+    next.reset();
+    EXPECT_EQ(missing(dir), std::vector<std::string>{}) << "after the next launch";
+    if (completed) break;
+    ASSERT_LT(survive, 20) << "the move aside never completed";
   }
 }
 
@@ -243,11 +393,26 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
                                 "machine5", "machine6", "machine7", "machine8"};
   const double windowEnd = startupMs + static_cast<double>(windowMs);
   std::uniform_real_distribution<double> delay(0, windowEnd);
-  long restarts = 0, failures = 0, insideASet = 0, beforeAnySet = 0, endedEarly = 0;
+  long restarts = 0, failures = 0, insideASet = 0, insideAPair = 0, beforeAnySet = 0, endedEarly = 0;
   long long setsConfirmed = 0;
   for (long i = 0; i < kills; ++i) {
     const std::string& scene = scenes[rng() % 8];
     const auto at = std::chrono::duration<double, std::milli>(delay(rng));
+    if (i % 2 == 0) {
+      // Every other run starts with points past its level's threshold and a box multiplier
+      // pending: its scene start raises the level (points and level in one change) and its first
+      // win uses the multiplier (balance and multiplier in one change).
+      auto store = SqliteStore::open(storeFile(dataDir), {});
+      const std::int32_t level = std::max(store->getInt(profile::kLevelNumber), 0);
+      const auto diamond = static_cast<std::int32_t>(40 * level + 1 + static_cast<int>(rng() % 5));
+      const auto multiplier = static_cast<std::int32_t>(2 + rng() % 18);
+      ASSERT_TRUE(store->update([&](KeyValueStore& view) {
+        view.setInt(profile::kDiamond, diamond);
+        view.setInt(profile::kMultiBoxVal, multiplier);
+      }));
+      expect.confirmed[std::string(profile::kDiamond)] = std::to_string(diamond);
+      expect.confirmed[std::string(profile::kMultiBoxVal)] = std::to_string(multiplier);
+    }
     Child c = startGame(dataDir, script, trace, scene, rng());
     ++restarts;
     std::this_thread::sleep_until(c.started + std::chrono::duration_cast<Clock::duration>(at));
@@ -263,9 +428,11 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
     const TraceSummary s = applyTrace(slurp(trace), expect);
     setsConfirmed += s.sets;
     if (s.cutInsideASet) ++insideASet;
+    if (s.cutInsideASet && expect.pending.back().size() > 1) ++insideAPair;
     if (s.sets == 0 && !s.cutInsideASet) ++beforeAnySet;
     copyForCheck(dataDir, checkDir);
-    const auto faults = checkStore(checkDir, expect);
+    auto faults = checkStore(checkDir, expect);
+    faults.insert(faults.end(), s.faults.begin(), s.faults.end());
     if (!faults.empty()) {
       ++failures;
       std::string all;
@@ -275,7 +442,8 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
   }
 
   std::cout << "kill test: " << kills << " kills, " << restarts << " restarts, " << failures << " failures; "
-            << insideASet << " kills cut a set between its announcement and its confirmation, " << beforeAnySet
+            << insideASet << " kills cut a set between its announcement and its confirmation (" << insideAPair
+            << " of them a change of two keys), " << beforeAnySet
             << " came before the run's first set, " << endedEarly << " runs ended early; " << setsConfirmed
             << " sets confirmed; start-up " << startupMs << " ms, kills in [0, " << windowEnd << "] ms, seed "
             << seed << "\n";

@@ -17,6 +17,9 @@
 
 #include "content/scenes.h"
 #include "machines/cabinet.h"
+#include "machines/nudge.h"
+#include "machines/rule_sets.h"
+#include "machines/scoring.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/game_services.h"
@@ -70,6 +73,18 @@ class RawDb {
   }
   // Runs a statement and reports its result code instead of throwing.
   int tryExec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  std::vector<std::string> column(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+    std::vector<std::string> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* t = sqlite3_column_text(stmt, 0);
+      rows.emplace_back(t ? reinterpret_cast<const char*>(t) : "NULL");
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+  }
   std::string scalar(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
@@ -102,6 +117,22 @@ class RecordingStore final : public KeyValueStore {
   bool setText(std::string_view key, std::string_view value) override {
     return note(key, "\"" + std::string(value) + "\"", inner_->setText(key, value));
   }
+  // The change's sets are recorded once the whole change was stored.
+  bool update(const Change& change) override {
+    std::vector<std::pair<std::string, std::string>> sets;
+    const bool ok = inner_->update([&](KeyValueStore& view) {
+      sets.clear();
+      Noting noting(view, sets);
+      change(noting);
+    });
+    if (!ok) {
+      ++failures_;
+      return false;
+    }
+    for (auto& [key, value] : sets) note(key, std::move(value), true);
+    return true;
+  }
+  std::string_view lastWriteFailure() const override { return inner_->lastWriteFailure(); }
 
   // The value of a key as "123", "\"on\"" or "(absent)", as read from a store now.
   static std::string describe(KeyValueStore& store, const profile::KeyInfo& k) {
@@ -120,6 +151,29 @@ class RecordingStore final : public KeyValueStore {
   int successes() const { return successes_; }
 
  private:
+  // A view that notes each set it passes on.
+  class Noting final : public KeyValueStore {
+   public:
+    Noting(KeyValueStore& view, std::vector<std::pair<std::string, std::string>>& sets) : view_(view), sets_(sets) {}
+    std::int32_t getInt(std::string_view key, std::int32_t def) override { return view_.getInt(key, def); }
+    std::string getText(std::string_view key, std::string_view def) override { return view_.getText(key, def); }
+    bool setInt(std::string_view key, std::int32_t value) override {
+      sets_.emplace_back(std::string(key), std::to_string(value));
+      return view_.setInt(key, value);
+    }
+    bool setText(std::string_view key, std::string_view value) override {
+      sets_.emplace_back(std::string(key), "\"" + std::string(value) + "\"");
+      return view_.setText(key, value);
+    }
+    bool update(const Change& change) override {
+      change(*this);
+      return true;
+    }
+
+   private:
+    KeyValueStore& view_;
+    std::vector<std::pair<std::string, std::string>>& sets_;
+  };
   bool note(std::string_view key, std::string value, bool ok) {
     if (ok) {
       lastStored_[std::string(key)] = std::move(value);
@@ -171,8 +225,10 @@ struct World {
   std::shared_ptr<GameServices> games;
   double frameSeconds = 1.0 / 60;
 
+  // With `servicesFile` the leaderboard and the notifications keep their tables in that file, as
+  // the game's do; else in memory.
   World(std::shared_ptr<KeyValueStore> s, std::uint64_t seed, const LogRelay* relay = nullptr,
-        std::vector<std::int32_t> draws = {})
+        std::vector<std::int32_t> draws = {}, const std::optional<fs::path>& servicesFile = std::nullopt)
       : store(std::move(s)) {
     std::shared_ptr<RandomSource> random =
         std::make_shared<ReplayRandom>(std::move(draws), std::make_unique<SeededRandom>(seed));
@@ -184,9 +240,12 @@ struct World {
       relay->attach([rt](const std::string& line) { rt->writeLog(line); });
     }
     ads = AdNetwork::install(*runtime, AdAnswerMode::Fill);
-    games = GameServices::install(*runtime, LocalLeaderboard::inMemory());
+    Runtime* rt = runtime.get();
+    auto log = [rt](const std::string& line) { rt->writeLog(line); };
+    games = GameServices::install(*runtime, servicesFile ? std::make_unique<LocalLeaderboard>(servicesFile->string(), log)
+                                                         : LocalLeaderboard::inMemory());
     runtime->provide(std::make_shared<Social>());
-    runtime->provide(NotificationService::inMemory());
+    runtime->provide(servicesFile ? NotificationService::open(*servicesFile, log) : NotificationService::inMemory());
     registerScenes(*runtime);
   }
   ~World() {
@@ -285,5 +344,20 @@ struct World {
 };
 
 inline fs::path storeFile(const fs::path& dir) { return dir / profile::kStoreFileName; }
+
+// Draws of one winning spin of machine1 that neither nudges nor spins reel 3 fast: odds,
+// symbolOdd, then the three stops; and its win at the smallest bet.
+inline std::pair<std::vector<std::int32_t>, std::int32_t> machineOneWin() {
+  const RuleSet& rules = ruleSet(1);
+  for (int a = 0; a < rules.stopCount; ++a)
+    for (int b = 0; b < rules.stopCount; ++b)
+      for (int c = 0; c < rules.stopCount; ++c) {
+        if (fastSpinDue(rules, a, b) || nudgeFor(a) || nudgeFor(b) || nudgeFor(c)) continue;
+        const Outcome o = score(rules, HalfIds{a, b, c});
+        if (!o.wheel && o.multiple > 0) return {{0, 0, a, b, c}, winAmount(o.multiple, 3, false, 0)};
+      }
+  throw std::logic_error("machine1 has no plain win");
+}
+
 
 }  // namespace velmora::robust

@@ -13,6 +13,23 @@ namespace velmora {
 
 namespace {
 
+void escapeTo(std::string& out, unsigned char c) {
+  static const char* const kHex = "0123456789abcdef";
+  switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default: break;
+  }
+  if (c < 0x20 || c >= 0x7f) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  } else {
+    out += static_cast<char>(c);
+  }
+}
+
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
   std::istringstream in(line);
@@ -34,11 +51,33 @@ double parseSeconds(const std::string& text, int line) {
   double value = 0;
   auto [ptr, ec] = doubleFromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) || value < 0 || value > 1e7)
-    throw ScriptError(line, "wait needs a number of seconds from 0 to 10000000, not \"" + text + "\"");
+    throw ScriptError(line, "wait needs a number of seconds from 0 to 10000000, not \"" + scriptExcerpt(text) + "\"");
   return value;
 }
 
 }  // namespace
+
+std::string scriptExcerpt(std::string_view text) {
+  std::string out;
+  for (const unsigned char c : text.substr(0, kExcerptBytes)) escapeTo(out, c);
+  if (text.size() > kExcerptBytes) out += "...";
+  return out;
+}
+
+std::string ScriptError::oneLine(const std::string& message) {
+  // Long enough for every message of ours with its excerpt; a longer one quotes too much.
+  constexpr std::size_t kLongest = 240;
+  std::string out;
+  for (const unsigned char c : std::string_view(message).substr(0, kLongest)) {
+    if (c < 0x20 || c == 0x7f) {
+      escapeTo(out, c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (message.size() > kLongest) out += "...";
+  return out;
+}
 
 std::vector<ScriptCommand> parseScript(const std::string& text) {
   std::vector<ScriptCommand> out;
@@ -78,7 +117,7 @@ std::vector<ScriptCommand> parseScript(const std::string& text) {
       c.target = w[1];
     } else if (verb == "key") {
       needArgs(1, "key NAME");
-      if (!parseKey(w[1])) throw ScriptError(number, "unknown key \"" + w[1] + "\" (" + keyNames() + ")");
+      if (!parseKey(w[1])) throw ScriptError(number, "unknown key \"" + scriptExcerpt(w[1]) + "\" (" + keyNames() + ")");
       c.kind = ScriptCommand::Key;
       c.target = w[1];
     } else if (verb == "ad" || verb == "leaderboard") {
@@ -86,7 +125,7 @@ std::vector<ScriptCommand> parseScript(const std::string& text) {
       c.kind = ScriptCommand::Service;
       c.target = rest(w, 0);
     } else {
-      throw ScriptError(number, "unknown command \"" + verb + "\"");
+      throw ScriptError(number, "unknown command \"" + scriptExcerpt(verb) + "\"");
     }
     out.push_back(std::move(c));
   }
