@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/sim_command.h"
-#include "machines/fast_sim.h"
+#include "app/fast_sim.h"
 #include "machines/nudge.h"
-#include "machines/par_report.h"
+#include "app/par_report.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 

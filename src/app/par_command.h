@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "machines/par_report.h"
+#include "app/par_report.h"
 
 namespace velmora {
 

@@ -22,7 +22,7 @@
 
 #include "content/scenes.h"
 #include "machines/cabinet.h"
-#include "machines/par_report.h"
+#include "app/par_report.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "platform/ads.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <iosfwd>
 
-#include "machines/fast_sim.h"
+#include "app/fast_sim.h"
 
 namespace velmora {
 

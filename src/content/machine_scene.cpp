@@ -9,7 +9,7 @@
 #include "machines/cabinet.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "progression/level_info.h"
@@ -219,6 +219,7 @@ void buildMachineScene(Scene& scene, int machine) {
     default: c = &cab.addComponent<machine8>(); break;
   }
   c->uiMgr = &ui;
+  c->ports = &ui;
   c->anim = highlightPictures(rules);
   c->coinAnim = &coins;
   // Over the reels, where a player looks when SPIN does nothing.
