@@ -155,8 +155,6 @@ class SimulatedPlayer {
     if (counting && !wasCounting_) onScoring();
     wasTurning_ = turning;
     wasCounting_ = counting;
-    // What the next scoring will find pending (nothing else writes it while reels turn).
-    boxBefore_ = store_->getInt(profile::kMultiBoxVal, 0);
   }
 
   void onSpinStart() {
@@ -170,16 +168,14 @@ class SimulatedPlayer {
     pay_ = 0;
   }
 
-  // The cabinet has just scored: its win is the rule set's multiple through the same bounding
-  // the cabinet applies, with the doubling and the multiplier it found.
+  // The cabinet has just scored: the win its count pays, as the spin model settled it.
   void onScoring() {
-    const Outcome o = score(cab_->rules(), cab_->reel1Id, cab_->reel2Id, cab_->reel3Id);
-    const bool doubled = cab_->timerObj && cab_->timerObj->shownSelf();
-    const std::int64_t win = winAmount(o.wheel ? 0 : o.multiple, cab_->betAmount, doubled, boxBefore_);
-    if (boxBefore_ > 1) ++totals_.boxedSpins;
+    const SpinWin& scored = cab_->lastWin();
+    const std::int64_t win = scored.win;
+    if (scored.usesMultiplier()) ++totals_.boxedSpins;
     totals_.wins += win;
     if (win > 0) ++totals_.hits;
-    if (o.wheel) {
+    if (scored.outcome.wheel) {
       ++totals_.wheels;
       wheelOpen_ = true;
       wheelSpun_ = false;
@@ -334,7 +330,6 @@ class SimulatedPlayer {
   std::int64_t started_ = 0;
   bool wasTurning_ = false;
   bool wasCounting_ = false;
-  std::int32_t boxBefore_ = 0;
   bool spinOpen_ = false;
   std::int64_t pay_ = 0;
   bool pressing_ = false;
