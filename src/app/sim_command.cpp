@@ -26,6 +26,7 @@
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "platform/ads.h"
+#include "platform/frame_driver.h"
 #include "platform/game_services.h"
 #include "platform/memory_store.h"
 #include "platform/notifications.h"
@@ -68,6 +69,8 @@ class SimulatedPlayer {
     rt.provide(std::make_shared<Social>());
     provideNotifications(rt, NotificationService::inMemory());
     registerScenes(rt);
+    driver_ = std::make_unique<FrameDriver>(rt, kFrame, clock_.get());
+    driver_->setSkipIdle(options.skipIdleFrames);
   }
 
   SimTotals play(const std::function<void(std::int64_t)>& progress) {
@@ -103,16 +106,7 @@ class SimulatedPlayer {
   }
 
  private:
-  void advance() {
-    Runtime& rt = *runtime_;
-    if (options_.skipIdleFrames) {
-      // Nothing in a machine scene reads the wall clock to the nanosecond: one step for all.
-      const std::uint64_t skipped = rt.skipIdleFrames(kFrame, std::uint64_t{1} << 20);
-      if (skipped > 0) clock_->advance(static_cast<double>(skipped) * kFrame);
-    }
-    clock_->advance(kFrame);
-    rt.frame(kFrame);
-  }
+  void advance() { driver_->step(); }
 
   void findObjects() {
     Scene& scene = *runtime_->scene();
@@ -318,6 +312,7 @@ class SimulatedPlayer {
   std::shared_ptr<MemoryStore> store_;
   std::shared_ptr<SettableWallClock> clock_;
   std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<FrameDriver> driver_;
   cabinet* cab_ = nullptr;
   levelInfo* levelInfo_ = nullptr;
   spinWheelManager* wheelManager_ = nullptr;
