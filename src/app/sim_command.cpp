@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "content/scenes.h"
@@ -640,6 +641,28 @@ int simCommand(const SimCommandOptions& options, std::ostream& out, std::ostream
   out << "  spins per second       " << formatN0(static_cast<std::int64_t>(rate)) << "  (" << fixed(seconds, 2)
       << " s)\n";
   return 0;
+}
+
+std::unique_ptr<Subcommand> defineSimCommand(CLI::App& app) {
+  struct Sim final : Subcommand {
+    CLI::App* cmd = nullptr;
+    SimCommandOptions options;
+    bool chosen() const override { return cmd->parsed(); }
+    int run(std::ostream& out, std::ostream& err) override { return simCommand(options, out, err); }
+  };
+  auto sim = std::make_unique<Sim>();
+  SimCommandOptions& o = sim->options;
+  CLI::App* cmd = app.add_subcommand("sim", "Simulate the whole game headless and compare it with the par sheet");
+  cmd->add_option("MACHINE", o.machine, "Machine 1 to 8")->required();
+  cmd->add_option("--spins", o.spins, "Number of spins, over all games")->required();
+  cmd->add_option("--bet", o.bet, "Bet per spin, one of the cabinet's bets (default 3)");
+  cmd->add_option("--seed", o.seed, "Seed of the first game; game i plays a seed made from it and i (default 1)");
+  cmd->add_option("--threads", o.threads, "Independent games played at once (default 1)");
+  cmd->add_option("--balance", o.startBalance, "Starting balance (default 50000)");
+  cmd->add_flag("--json", o.json, "One JSON object");
+  cmd->add_flag("--fast", o.fast, "The fast path: the rule set without the runtime, the same draws");
+  sim->cmd = cmd;
+  return sim;
 }
 
 }  // namespace velmora

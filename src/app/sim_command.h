@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "app/fast_sim.h"
+#include "app/subcommand.h"
 
 namespace velmora {
 
@@ -40,5 +41,8 @@ SimTotals runSimulation(const SimCommandOptions& options, const std::function<vo
 
 // Runs and reports. Returns 0, 2 with a message for bad options, 1 when the run failed.
 int simCommand(const SimCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// `velmora sim MACHINE --spins N [--bet B] [--seed S] [--threads T] [--balance C] [--json] [--fast]`.
+std::unique_ptr<Subcommand> defineSimCommand(CLI::App& app);
 
 }  // namespace velmora
