@@ -2,6 +2,7 @@
 #include "platform/tween.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -180,6 +181,7 @@ void TweenEngine::advance(double now) {
       dirty_ = true;
       continue;
     }
+    assert(t.spec.target.lock().get() == t.raw && "a tween writes only the target it holds");
     Object& obj = *t.raw;
     const double t0 = t.startTime + t.spec.delay;
     if (!t.begun) {
@@ -252,6 +254,7 @@ void TweenEngine::stopWhere(const Match& match, bool complete) {
     t.done = true;
     if (inTweens) dirty_ = true;
     if (!complete || t.spec.target.expired()) return;
+    assert(t.spec.target.lock().get() == t.raw && "a tween writes only the target it holds");
     Object& obj = *t.raw;
     if (!t.begun) {
       begin(t, obj);
