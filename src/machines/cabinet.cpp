@@ -1,5 +1,5 @@
 // The shared cabinet: the spin model's events played on the reels, lights and meters; bets,
-// buttons, keys, the win count and the popups around them.
+// buttons, the win count and the popups it copies.
 #include "machines/cabinet.h"
 
 #include <cassert>
@@ -106,71 +106,8 @@ void cabinet::showOutOfCredits(bool shown) {
   outOfCreditsWhen->setText(ports->hourlyBonusLine());
 }
 
-bool cabinet::popupOpen() const { return !menuPage.expired() || !paytablePage.expired(); }
-
-void cabinet::leaveForLobby() {
-  ports->callAds(AdCall::destroyBanner);
-  runtime().loadScene("lobby");
-}
-
-void cabinet::backKey() {
-  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
-  // request has been answered. The verdict is this frame's: a press the rules ignore stays
-  // ignored. One that leaves while the reels turn is held until the count has started, so that a
-  // spin's outcome is always scored (and its win stored) before the scene ends.
-  if (popupOpen() || !ports || !ports->bannerAnswered()) return;
-  if (reelsTurning_)
-    backHeld_ = true;
-  else
-    leaveForLobby();
-}
-
-bool cabinet::onKey(const KeyEvent& key) {
-  auto usable = [](Object* b) { return b && b->shownInHierarchy() && b->button().interactable; };
-  switch (key.key) {
-    case Key::Back:
-      if (key.down) backKey();
-      return true;
-    case Key::Space:
-    case Key::Enter:
-      if (key.down) {
-        if (autoSpin && spinStopButton) {
-          runtime().press(*spinStopButton);
-        } else if (usable(spinBtn)) {
-          spinKeyHeld_ = true;
-          spinButtonPressed();
-        }
-      } else if (spinKeyHeld_) {
-        spinKeyHeld_ = false;
-        if (usable(spinBtn)) spinButtonReleased();
-      }
-      return true;
-    case Key::Right:
-    case Key::Up:
-      if (key.down && usable(betOneBtn)) betOne();
-      return true;
-    case Key::Left:
-    case Key::Down:
-      if (key.down && usable(betOneBtn)) stepBetDown();
-      return true;
-    case Key::M:
-      if (key.down && usable(betMaxBtn)) betMax();
-      return true;
-  }
-  return false;
-}
-
 void cabinet::betOne() {
   betId = bets::up(betId, balance());
-  betAmount = betVal[static_cast<std::size_t>(betId)];
-  if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
-}
-
-void cabinet::stepBetDown() {
-  // Keyboard only: one step down. The smallest bet stays: a wrap to the largest affordable bet
-  // would stake most of the balance on one slip.
-  if (betId <= 0) return;
-  betId = bets::down(betId);
   betAmount = betVal[static_cast<std::size_t>(betId)];
   if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
 }
@@ -462,66 +399,6 @@ Sequence cabinet::countWin(float amt) {
       enableBtn();
   }
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
-}
-
-void cabinet::animateReels(int id1, int id2, int id3, bool reel1Active, bool reel2Active, bool reel3Active) {
-  log(std::to_string(id1) + "<>" + std::to_string(id2) + "<>" + std::to_string(id3));
-  std::array<int, 3> ids{id1, id2, id3};
-  std::array<bool, 3> active{reel1Active, reel2Active, reel3Active};
-  for (int i = 0; i < 3; ++i) {
-    Object* h = animSymbol[static_cast<std::size_t>(i)];
-    if (!h || !active[static_cast<std::size_t>(i)]) continue;
-    // The rule set knows reel 3's excluded index and machine7's reel-2 picture.
-    auto picture = highlightPicture(*rules_, i, ids[static_cast<std::size_t>(i)]);
-    if (!picture || static_cast<std::size_t>(*picture) >= anim.size()) continue;
-    h->setShown(true);
-    h->image().sprite = anim[static_cast<std::size_t>(*picture)];
-    h->setAlpha(0);
-  }
-  auto fade = [&](Object* h, double seconds, int loops, double delay) {
-    if (!h) return;
-    TweenSpec spec;
-    spec.target = h->weak_from_this();
-    spec.property = TweenProperty::Alpha;
-    spec.to = {1, 0, 0};
-    spec.duration = seconds;
-    spec.loops = loops;
-    spec.loopMode = LoopMode::PingPong;
-    spec.delay = delay;
-    tweens().start(std::move(spec), runtime().gameTime());
-  };
-  fade(animSymbol[0], 0.2, 2, 0);
-  fade(animSymbol[1], 0.2, 2, 0.2);
-  fade(animSymbol[2], 0.2, 2, 0.4);
-  for (Object* h : animSymbol) fade(h, 0.3, 4, 0.9);
-}
-
-void cabinet::createCoinAnim() {
-  if (!coinAnim) return;
-  coinAnim->setShown(true);
-  startSequence(closeCoinAnim());
-}
-
-Sequence cabinet::closeCoinAnim() {
-  co_await waitSeconds(4);
-  if (coinAnim) coinAnim->setShown(false);
-}
-
-void cabinet::activateSpinWheel() {
-  stopAutoSpin();
-  if (spinWheelGame) {
-    spinWheelGame->setShown(true);
-    TweenSpec slide;
-    slide.target = spinWheelGame->weak_from_this();
-    slide.property = TweenProperty::LocalY;
-    slide.to = {0, 0, 0};
-    slide.duration = 0.5;
-    slide.snap = true;
-    tweens().start(std::move(slide), runtime().gameTime());
-  }
-  spinWheelActive = true;
-  wheelPhase_ = WheelPhase::Opened;
-  if (ports) ports->callAds(rules_->interstitialCall == "loadInter" ? AdCall::loadInter : AdCall::loadAdmobInter);
 }
 
 }  // namespace velmora
