@@ -57,6 +57,8 @@ class SimulatedPlayer {
     registerScenes(rt);
     driver_ = std::make_unique<FrameDriver>(rt, kFrame, clock_.get());
     driver_->setSkipIdle(options.skipIdleFrames);
+    // Nothing in a machine scene reads the wall clock to the nanosecond.
+    driver_->setCoarseWallClock(true);
   }
 
   SimTotals play(const std::function<void(std::int64_t)>& progress) {

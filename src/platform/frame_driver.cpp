@@ -23,8 +23,12 @@ std::uint64_t FrameDriver::skipIdleFrames(std::uint64_t maxFrames) {
   if (!skipIdle_ || maxFrames == 0) return 0;
   const std::uint64_t skipped = runtime_.skipIdleFrames(frameSeconds_, maxFrames);
   assert(skipped <= maxFrames);
-  if (wallClock_)
-    for (std::uint64_t k = 0; k < skipped; ++k) wallClock_->advance(frameSeconds_);
+  if (wallClock_ && skipped > 0) {
+    if (coarseWallClock_)
+      wallClock_->advance(static_cast<double>(skipped) * frameSeconds_);
+    else
+      for (std::uint64_t k = 0; k < skipped; ++k) wallClock_->advance(frameSeconds_);
+  }
   return skipped;
 }
 

@@ -4,7 +4,8 @@
 // A frame is: advance a wall clock that follows virtual time (when the run keeps one), run the
 // runtime's frame, then the back end's after-frame hook (a window draws there). Where the run
 // allows it, a stretch of frames skips the idle ones (Runtime::skipIdleFrames); the wall clock is
-// advanced by the same frames one by one, so it reads what it would have read frame by frame.
+// advanced by the same frames one by one, so it reads what it would have read frame by frame
+// (or, for a run that reads it no finer than a frame, in one step: see setCoarseWallClock).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ class FrameDriver {
   // Idle frames are skipped in run() only when allowed; a window needs every frame drawn.
   void setSkipIdle(bool skip) { skipIdle_ = skip; }
   bool skipIdle() const { return skipIdle_; }
+  // Skipped frames advance the wall clock in one step instead of frame by frame: cheaper, and
+  // the same to the nanosecond's rounding, for a run in which nothing reads it finer.
+  void setCoarseWallClock(bool coarse) { coarseWallClock_ = coarse; }
   // Runs after every frame that runs (not after skipped ones).
   void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
 
@@ -45,6 +49,7 @@ class FrameDriver {
   double frameSeconds_;
   SettableWallClock* wallClock_;
   bool skipIdle_ = false;
+  bool coarseWallClock_ = false;
   std::function<void()> afterFrame_;
 };
 
