@@ -141,15 +141,16 @@ class cabinet : public Component {
   bool reelsTurning_ = false;
   bool backHeld_ = false;
   bool spinKeyHeld_ = false;  // Space or Enter went down on SPIN: its release lets go of it
-  SpinModel spin_;
   // The exact win of the count under way, which its last step stores; what its destructor
   // pays when the scene ends first.
   bool countPending_ = false;
   std::int32_t pendingWin_ = 0;
   bool multiplierUsed_ = false;  // the count under way pays a multiplied win
-  SpinWin lastWin_;
   profile::Wallet* wallet_ = nullptr;
   WheelPhase wheelPhase_ = WheelPhase::None;
+  // The spin's rules and its last win, read only while a spin runs or scores.
+  SpinModel spin_;
+  SpinWin lastWin_;
 };
 
 // The eight named cabinets.
