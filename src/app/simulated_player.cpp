@@ -167,7 +167,7 @@ class SimulatedPlayer {
     // the balance it will find now. Otherwise the check runs before the player's next press;
     // only a large win is banked now, before it lands.
     const std::int64_t after = static_cast<std::int64_t>(balance()) + win;
-    if (cab_->autoSpin && cab_->totalSpin < kSpinsPerBoxGame)
+    if (cab_->autoSpin && !boxGameDue(cab_->totalSpin))
       apply(Bankroll::adjust(after, bet_, totals_));
     else if (win > 0)
       apply(Bankroll::bank(after, totals_));

@@ -161,10 +161,10 @@ void cabinet::spinButtonReleased() {
 }
 
 void cabinet::spinReel() {
-  std::int32_t bal = balance();
-  if (bal < betAmount) betMax();
-  if (bal < betAmount) {
-    // Not even the smallest bet is covered: refuse the spin rather than go below zero.
+  const std::int32_t bal = balance();
+  const bets::Stake stake = bets::stake(betId, bal);
+  if (stake.lowered) betMax();
+  if (stake.refused) {
     log("spin refused: balance " + formatN0(std::int64_t{bal}) + " below the bet");
     if (autoSpin) {
       stopAutoSpin();
@@ -387,7 +387,7 @@ Sequence cabinet::countWin(float amt) {
       if (soundManagerRef) soundManagerRef->stopWinCount();
       play(SoundCue::WinCountEnd);
     }
-    if (totalSpin >= kSpinsPerBoxGame && uiMgr && uiMgr->multiGame) {
+    if (boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame) {
       Object& copy = scene().instantiate(uiMgr->multiGame, object());
       if (ports) ports->boxGameOpened(copy);
       totalSpin = 0;

@@ -30,6 +30,15 @@ int indexOf(std::int32_t bet) {
   return it == kBetSizes.end() ? -1 : static_cast<int>(it - kBetSizes.begin());
 }
 
+Stake stake(int index, std::int32_t balance) {
+  Stake s;
+  s.index = index;
+  s.lowered = balance < kBetSizes[static_cast<std::size_t>(index)];
+  if (s.lowered) s.index = max(index, balance);
+  s.refused = balance < kBetSizes[static_cast<std::size_t>(s.index)];
+  return s;
+}
+
 }  // namespace bets
 
 SpinWin winOf(const Outcome& outcome, std::int32_t bet, bool doubled, std::int32_t pendingMultiplier) {

@@ -49,7 +49,19 @@ int max(int index, std::int32_t balance);
 int down(int index);
 // The index of a bet, or -1 when it is none of kBetSizes.
 int indexOf(std::int32_t bet);
+
+// What a spin stakes from `balance` at the bet `index`: a balance below the bet first lowers it
+// as MAX BET does; one that covers no bet at all refuses the spin (rather than go below zero).
+struct Stake {
+  int index = 0;
+  bool lowered = false;
+  bool refused = false;
+};
+Stake stake(int index, std::int32_t balance);
 }  // namespace bets
+
+// Whether the end of a count, with `spins` spins since the last box game, offers the next one.
+inline bool boxGameDue(int spins) { return spins >= kSpinsPerBoxGame; }
 
 // Where a spin takes its random draws: a uniform integer in [0, below).
 class SpinDraws {

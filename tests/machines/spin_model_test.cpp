@@ -152,6 +152,21 @@ TEST(BetLadder, StepsDownToTheSmallestAndStays) {
   EXPECT_EQ(bets::indexOf(5000), -1);
 }
 
+TEST(BetLadder, ASpinLowersABetTheBalanceDoesNotCoverAndRefusesBelowTheSmallest) {
+  struct Case {
+    int index;
+    std::int32_t balance;
+    bets::Stake expected;
+  };
+  for (const Case& c : {Case{3, 100, {3, false, false}}, Case{3, 99, {2, true, false}}, Case{9, 5000, {6, true, false}},
+                        Case{2, 2, {2, true, true}}, Case{0, 3, {0, false, false}}}) {
+    const bets::Stake s = bets::stake(c.index, c.balance);
+    EXPECT_EQ(s.index, c.expected.index) << c.balance;
+    EXPECT_EQ(s.lowered, c.expected.lowered) << c.balance;
+    EXPECT_EQ(s.refused, c.expected.refused) << c.balance;
+  }
+}
+
 TEST(SpinWinOf, DoublesMultipliesAndOpensTheWheelForNothing) {
   const RuleSet& r = ruleSet(1);
   using namespace reel_literals;
