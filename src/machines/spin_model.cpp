@@ -51,6 +51,8 @@ SpinWin winOf(const Outcome& outcome, std::int32_t bet, bool doubled, std::int32
 }
 
 void SpinModel::begin(SpinDraws& draws) {
+  // The spin button stays off from a spin's start to the end of its count.
+  assert(!running() && "one spin at a time");
   odds_ = draws.draw(kOddsRange);
   symbolOdd_ = draws.draw(kOddsRange);
   fastSpin_ = false;
