@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 #include "machines/par_sheet.h"
 #include "machines/rule_sets.h"
+#include "machines/scoring.h"
 #include "platform/number_format.h"
 
 namespace velmora {
@@ -118,6 +119,25 @@ TEST_P(EveryMachine, PicturesAreReelPicturesWithArt) {
     EXPECT_TRUE(onReels.count(p)) << p;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VELMORA_SOURCE_DIR) / "src/content/art" / (p + ".svg"))) << p;
   }
+}
+
+// The names players read are the words of the pictures the reels show, stop by stop.
+TEST_P(EveryMachine, NamesSymbolsAsTheirPicturesShowThem) {
+  const std::map<std::string, std::string> shows = {
+      {"sym_seven", "7"},       {"sym_bar", "bar"},         {"sym_bar2", "double bar"}, {"sym_bar3", "triple bar"},
+      {"sym_cherry", "cherry"}, {"sym_diamond", "diamond"}, {"sym_bell", "bell"},       {"sym_star", "star"},
+      {"sym_melon", "melon"},   {"sym_plum", "plum"},       {"sym_crown", "crown"},
+  };
+  const RuleSet& rules = ruleSet(GetParam());
+  for (int r = 0; r < kReels; ++r)
+    for (HalfId id = 0; id < rules.stopCount; id += 2) {
+      const std::string sprite = reelSymbolSprite(rules, r, id);
+      if (sprite == "sym_wheel") continue;
+      const SymbolName* name = symbolName(rules, classOf(rules, r, id).value, static_cast<ReelMask>(1u << r));
+      ASSERT_NE(name, nullptr) << "reel " << r + 1 << " id " << id;
+      ASSERT_TRUE(shows.count(sprite)) << sprite;
+      EXPECT_EQ(name->name, shows.at(sprite)) << "reel " << r + 1 << " id " << id / 2;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, EveryMachine, ::testing::Range(1, kMachineCount + 1));
