@@ -121,7 +121,7 @@ Prefab catchingPresses(Prefab prefab) {
 
 void openPaytable(cabinet& cab) {
   if (!cab.paytablePage.expired()) return;
-  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
+  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine(), cab.betAmount), cab.object());
   cab.paytablePage = copy.weak_from_this();
 }
 
