@@ -29,6 +29,14 @@ std::vector<paytable::Line> allLines(const paytable::Layout& l) {
   return out;
 }
 
+// The first row with the rule set's own label, and its section.
+std::pair<const Section*, const Row*> rowLabelled(const RuleSet& rules, const std::string& label) {
+  for (const Section& s : rules.paytable)
+    for (const Row& r : s.rows)
+      if (r.label == label) return {&s, &r};
+  return {nullptr, nullptr};
+}
+
 class EveryMachine : public ::testing::TestWithParam<int> {};
 
 // The screen reads what scoring reads: each listed row once, in order, with its own multiples
@@ -51,7 +59,9 @@ TEST_P(EveryMachine, ListsEverySectionAndRowAsTheRuleSetHasThem) {
       const Section& section = rules.paytable[static_cast<std::size_t>(line.section)];
       if (line.kind == paytable::Line::Kind::Section) {
         EXPECT_EQ(line.label, paytable::sectionWords(rules, section));
-        if (!line.continued) EXPECT_TRUE(headed.insert(line.section).second) << line.label << " headed twice";
+        if (!line.continued) {
+          EXPECT_TRUE(headed.insert(line.section).second) << line.label << " headed twice";
+        }
       }
       continue;
     }
@@ -175,14 +185,9 @@ TEST(PaytableRows, NameTheirSymbolsAsPictures) {
   };
   for (const PictureCase& c : cases) {
     const RuleSet& rules = ruleSet(c.machine);
-    bool found = false;
-    for (const Section& s : rules.paytable)
-      for (const Row& r : s.rows)
-        if (r.label == c.row && !found) {
-          found = true;
-          EXPECT_EQ(paytable::rowPictures(rules, s, r), c.pictures) << "machine" << c.machine << " " << c.row;
-        }
-    EXPECT_TRUE(found) << "machine" << c.machine << " has no row " << c.row;
+    const auto [s, r] = rowLabelled(rules, c.row);
+    ASSERT_NE(r, nullptr) << "machine" << c.machine << " has no row " << c.row;
+    EXPECT_EQ(paytable::rowPictures(rules, *s, *r), c.pictures) << "machine" << c.machine << " " << c.row;
   }
 }
 
@@ -232,14 +237,9 @@ TEST(PaytableRows, ReadAsAPayLine) {
   };
   for (const WordsCase& c : cases) {
     const RuleSet& rules = ruleSet(c.machine);
-    bool found = false;
-    for (const Section& s : rules.paytable)
-      for (const Row& r : s.rows)
-        if (r.label == c.row && !found) {
-          found = true;
-          EXPECT_EQ(paytable::rowWords(rules, s, r), c.words) << "machine" << c.machine << " " << c.row;
-        }
-    EXPECT_TRUE(found) << "machine" << c.machine << " has no row " << c.row;
+    const auto [s, r] = rowLabelled(rules, c.row);
+    ASSERT_NE(r, nullptr) << "machine" << c.machine << " has no row " << c.row;
+    EXPECT_EQ(paytable::rowWords(rules, *s, *r), c.words) << "machine" << c.machine << " " << c.row;
   }
   // A column's symbol is named where one column is meant (the top award's words).
   const Section& columns = ruleSet(4).paytable[2];
