@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "content/machine_scene.h"
 #include "game_fixture.h"
@@ -396,6 +397,79 @@ TEST_F(PaytableScreenTest, PagesStepOneAtATimeWithinTheirEnds) {
   g.t.frame();
   EXPECT_EQ(shownPage(), pages - 2);
   EXPECT_TRUE(next.button().interactable);
+}
+
+// Through the real scene: every row on every page reads as words (no number but the 7), and
+// shows the rule set's multiples and their credits at the bet the player has chosen.
+class PaytableOnScreen : public ::testing::TestWithParam<int> {};
+
+TEST_P(PaytableOnScreen, RowsReadAsWordsWithTheRuleSetsMultiplesAndCredits) {
+  const int machine = GetParam();
+  GameFixture g;
+  g.open("machine" + std::to_string(machine));
+  g.tap("betOneBtn");  // 3 -> 10
+  ASSERT_EQ(g.cab().betAmount, 10);
+  g.tap("openPaytable");
+  Object& screen = *g.cab().paytablePage.lock();
+  const RuleSet& rules = ruleSet(machine);
+  std::vector<const Row*> want;
+  for (const Section& s : rules.paytable)
+    for (const Row& r : s.rows)
+      if (paytable::listed(r)) want.push_back(&r);
+  std::size_t next = 0;
+  for (Object* page : screen.getComponent<paytableScreen>()->pages)
+    for (const auto& column : page->children())
+      for (const auto& line : column->children()) {
+        if (line->name() != "row") continue;
+        ASSERT_LT(next, want.size());
+        const Row& row = *want[next++];
+        const std::string words = line->findChild("label")->text().value;
+        std::istringstream tokens(words);
+        for (std::string w; tokens >> w;)
+          if (w.find_first_of("0123456789") != std::string::npos) {
+            EXPECT_TRUE(w == "7" || w == "7s") << "machine" << machine << ": \"" << words << "\" (" << row.label << ")";
+          }
+        std::vector<std::string> multiples, credits;
+        for (const auto& part : line->children()) {
+          if (part->name() == "multiple") multiples.push_back(part->text().value);
+          if (part->name() == "credits") credits.push_back(part->text().value);
+        }
+        std::vector<std::string> wantMultiples, wantCredits;
+        for (int m : row.multiples) {
+          wantMultiples.push_back(formatPlain(m) + "x");
+          wantCredits.push_back(formatN0(std::int64_t{m} * 10));
+        }
+        EXPECT_EQ(multiples, wantMultiples) << row.label;
+        EXPECT_EQ(credits, wantCredits) << row.label;
+      }
+  EXPECT_EQ(next, want.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, PaytableOnScreen, ::testing::Range(1, kMachineCount + 1));
+
+// "How to play" is a page of the screen: the back key returns from it to the rows, then closes.
+TEST_F(PaytableScreenTest, HowToPlayOpensFromItAndTheBackKeyReturns) {
+  g.tap("openPaytable");
+  g.tap("openHowToPlay");
+  EXPECT_TRUE(controller().showingHowToPlay);
+  EXPECT_EQ(shownPage(), -1);
+  EXPECT_TRUE(screen()->findChild("howToPlay")->shownSelf());
+  EXPECT_FALSE(screen()->findChild("figures")->shownSelf());
+  g.t.rt().queueKey("right");  // no page turns behind it
+  g.t.frame();
+  g.t.rt().queueBackKey();
+  g.t.frame();
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_FALSE(controller().showingHowToPlay);
+  EXPECT_EQ(shownPage(), 0);
+  g.tap("openHowToPlay");
+  g.tap("closeHowToPlay");
+  EXPECT_EQ(shownPage(), 0);
+  g.t.rt().queueBackKey();
+  g.t.frame();
+  EXPECT_EQ(screen(), nullptr);
+  g.t.run(0.5);
+  EXPECT_EQ(g.t.scene().name(), "machine7");
 }
 
 TEST(PaytableSinglePage, HidesItsPageControls) {
