@@ -474,13 +474,13 @@ Object& buildHowToPlay(Object& root, const RuleSet& rules) {
     std::vector<std::string> lines;
   };
   const std::vector<Topic> topics = {
-      {"bets", "BETS", {"BET ONE steps through the ten bets from 3 to 50,000; MAX BET picks the largest your credits cover.",
+      {"bets", "BETS", {"BET ONE steps through the ten bets, 3 to 50,000; MAX BET takes the largest you can cover.",
                         "Every bet above the smallest earns experience: the larger the bet, the more."}},
       {"autoSpin", "AUTO SPIN", {"Hold SPIN for 1.5 seconds and the reels spin on by themselves; STOP AUTO ends it."}},
       {"fastSpin", "FAST SPIN", {fast, "reel spins 4 seconds longer, faster, and lands afresh."}},
       {"nudge", "NUDGE",
        {nudges ? std::string("A reel resting between two symbols may be nudged onto one before the spin pays.")
-               : "On " + nudgers + " a reel resting between two symbols is nudged onto one; here it is not."}},
+               : nudgers + " nudge a reel resting between symbols; this machine does not."}},
       {"wheel", "BONUS WHEEL",
        {"The wheel on the right reel opens the bonus wheel: one spin of it wins " + formatN0(std::int64_t{lowest}) +
         " to " + formatN0(std::int64_t{highest}) + " credits."}},
@@ -529,9 +529,9 @@ Prefab paytablePrefab(int machine, std::int32_t bet) {
     // Over the cells of the rows that have one multiple.
     const Cell single = cellOf(0, 1);
     screen.paytableOnly.push_back(&leftText(*root, "paysCaption", "PAYS", single.multipleLeft - 40, single.multipleRight,
-                                            282, kRowText, kGold, TextAlign::Right));
+                                            302, kRowText, kGold, TextAlign::Right));
     screen.paytableOnly.push_back(&leftText(*root, "creditsCaption", "AT BET " + formatN0(std::int64_t{bet}),
-                                            single.creditsLeft - 60, single.creditsRight, 282, kRowText, kGold,
+                                            single.creditsLeft - 60, single.creditsRight, 302, kRowText, kGold,
                                             TextAlign::Right));
 
     for (std::size_t p = 0; p < l.pages.size(); ++p) {
