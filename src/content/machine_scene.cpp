@@ -121,7 +121,7 @@ Prefab catchingPresses(Prefab prefab) {
 
 void openPaytable(cabinet& cab) {
   if (!cab.paytablePage.expired()) return;
-  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
+  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine(), cab.betAmount), cab.object());
   cab.paytablePage = copy.weak_from_this();
 }
 
@@ -141,7 +141,9 @@ void buildMachineScene(Scene& scene, int machine) {
   auto& ui = uiObj.addComponent<uiManager>();
   ui.soundManager = &sound;
 
-  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 32, 400).text().color = {1, 0.93f, 0.7f, 1};
+  // On a dark plate: the cabinets' top bars are too light behind a light title.
+  image(cab, "titlePlate", "", {0, kTopBarY, 0}, {420, 44}).image().color = {0, 0, 0, 0.55f};
+  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 30, 400).text().color = {1, 0.93f, 0.7f, 1};
 
   // The reel bay: strips clipped to the bezel's three openings (600 x 280 in all, reels 205
   // apart), the bezel drawn over them at its own size, then the pay line and the win pictures.
@@ -189,8 +191,10 @@ void buildMachineScene(Scene& scene, int machine) {
   Object& buttons = cab.addChild("buttons");
   buttons.setLocalPosition({0, kButtonY, 0});
   Object& paytableBtn = button(buttons, "openPaytable", "button_paytable", {-525, 0, 0}, {150, 70}, "PAYTABLE");
+  paytableBtn.findChild("label")->text().fontSize = 19;  // room for the pill's ends
   Object& betOneBtn = button(buttons, "betOneBtn", "button_bet", {-350, 0, 0}, {170, 80}, "BET ONE");
   Object& betMaxBtn = button(buttons, "betMaxBtn", "button_max", {-170, 0, 0}, {170, 80}, "MAX BET");
+  betMaxBtn.findChild("label")->text().fontSize = 24;
   Object& spinBtn = button(buttons, "spinBtn", "button_spin", {130, 0, 0}, {260, 96}, "SPIN");
   Object& stopBtn = button(buttons, "spinStopButton", "button_stop", {130, 0, 0}, {260, 96}, "STOP AUTO");
   stopBtn.setShown(false);
