@@ -258,20 +258,24 @@ void TweenEngine::finishAdvance() {
   advancing_ = false;
 }
 
-void TweenEngine::compact() {
-  if (!dirty_) return;
-  dirty_ = false;
+void TweenEngine::TweenList::removeDone() {
   std::size_t w = 0;
-  for (std::size_t r = 0; r < tweens_.size(); ++r) {
-    if (tweens_.hot[r].done) continue;
+  for (std::size_t r = 0; r < size(); ++r) {
+    if (hot[r].done) continue;
     if (w != r) {
-      tweens_.hot[w] = std::move(tweens_.hot[r]);
-      tweens_.info[w] = std::move(tweens_.info[r]);
+      hot[w] = std::move(hot[r]);
+      info[w] = std::move(info[r]);
     }
     ++w;
   }
-  tweens_.hot.resize(w);
-  tweens_.info.resize(w);
+  hot.resize(w);
+  info.resize(w);
+}
+
+void TweenEngine::compact() {
+  if (!dirty_) return;
+  dirty_ = false;
+  tweens_.removeDone();
 }
 
 template <class Match>
@@ -306,18 +310,7 @@ void TweenEngine::stopWhere(const Match& match, bool complete) {
   if (!advancing_) {
     compact();
   } else {
-    // Stopped pending tweens never join.
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < pending_.size(); ++r) {
-      if (pending_.hot[r].done) continue;
-      if (w != r) {
-        pending_.hot[w] = std::move(pending_.hot[r]);
-        pending_.info[w] = std::move(pending_.info[r]);
-      }
-      ++w;
-    }
-    pending_.hot.resize(w);
-    pending_.info.resize(w);
+    pending_.removeDone();  // stopped pending tweens never join
   }
   for (auto& fn : callbacks) fn();
 }

@@ -142,6 +142,7 @@ class TweenEngine {
       hot.clear();
       info.clear();
     }
+    void removeDone();  // keeps the order of the others
   };
   // A tween that ended in the current advance() and owes its callback.
   struct Ending {
