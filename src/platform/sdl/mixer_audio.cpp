@@ -1,4 +1,4 @@
-// SDL2_mixer sound output: clips synthesised at start, channels tracked by the source that plays them.
+// SDL2_mixer sound output: clips synthesised off the start-up path, channels tracked by the source that plays them.
 #include "platform/sdl/mixer_audio.h"
 
 #include <SDL.h>
@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include "platform/sdl/synth.h"
@@ -26,18 +27,48 @@ void sayOnce(const std::string& line) {
   std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
-Mix_Chunk* loadClip(std::string_view name) {
-  std::vector<unsigned char> wav = synth::toWav(synth::synthesise(name, kRate), kRate);
-  return Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+// Every known clip and the default blip (last), as WAV files: pure computation, no SDL call,
+// so it may run on a thread of its own while the window starts.
+std::vector<std::vector<unsigned char>> synthesiseAll() {
+  std::vector<std::vector<unsigned char>> wavs;
+  for (std::string_view name : synth::clipNames()) wavs.push_back(synth::toWav(synth::synthesise(name, kRate), kRate));
+  wavs.push_back(synth::toWav(synth::synthesise("", kRate), kRate));
+  return wavs;
 }
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 }  // namespace
 
+// The clips are synthesised on a thread started with the device, and each is handed to the
+// mixer the first time it is played or asked for (where there are no threads, the first such
+// call synthesises them all). The first frame does not wait for any of it.
 struct MixerAudio::Impl {
   bool open = false;
   bool subsystem = false;
-  std::unordered_map<std::string, Mix_Chunk*> clips;
-  Mix_Chunk* blip = nullptr;
+  std::future<std::vector<std::vector<unsigned char>>> synthesis;
+  std::vector<std::vector<unsigned char>> wavs;  // clipNames() order, then the blip
+  std::vector<Mix_Chunk*> chunks;                // loaded on first use; null until then
   std::vector<const void*> owner = std::vector<const void*>(kChannels, nullptr);
+
+  // The chunk of clip `index` (clipNames().size(): the blip), or null when it cannot be loaded.
+  Mix_Chunk* chunk(std::size_t index) {
+    if (!open) return nullptr;
+    if (wavs.empty()) wavs = synthesis.valid() ? synthesis.get() : synthesiseAll();
+    if (chunks.empty()) chunks.assign(wavs.size(), nullptr);
+    if (!chunks[index]) {
+      const std::vector<unsigned char>& wav = wavs[index];
+      chunks[index] = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    }
+    return chunks[index];
+  }
+  static std::size_t indexOf(std::string_view name) {
+    const auto names = synth::clipNames();
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  }
 };
 
 MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
@@ -52,16 +83,21 @@ MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
   }
   impl_->open = true;
   Mix_AllocateChannels(kChannels);
-  for (std::string_view name : synth::clipNames())
-    if (Mix_Chunk* c = loadClip(name)) impl_->clips.emplace(std::string(name), c);
-  impl_->blip = loadClip("");
+  if constexpr (kThreads) {
+    try {
+      impl_->synthesis = std::async(std::launch::async, synthesiseAll);
+    } catch (const std::system_error&) {
+      // No thread to be had: the first clip played synthesises them all.
+    }
+  }
 }
 
 MixerAudio::~MixerAudio() {
+  if (impl_->synthesis.valid()) impl_->synthesis.wait();
   if (impl_->open) {
     Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : impl_->clips) Mix_FreeChunk(chunk);
-    if (impl_->blip) Mix_FreeChunk(impl_->blip);
+    for (Mix_Chunk* chunk : impl_->chunks)
+      if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
   }
   if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -70,8 +106,7 @@ MixerAudio::~MixerAudio() {
 void MixerAudio::play(const std::string& clip, bool loop, float volume, const void* source) {
   if (!impl_->open) return;
   stop(source);
-  auto it = impl_->clips.find(clip);
-  Mix_Chunk* chunk = it != impl_->clips.end() ? it->second : impl_->blip;
+  Mix_Chunk* chunk = impl_->chunk(Impl::indexOf(clip));  // an unknown name: the blip, last
   if (!chunk) return;
   int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (ch < 0 || ch >= kChannels) return;  // every channel busy: this sound is dropped
@@ -104,7 +139,8 @@ void MixerAudio::setListenerVolume(float volume) {
 bool MixerAudio::hasDevice() const { return impl_->open; }
 
 bool MixerAudio::hasClip(std::string_view name) const {
-  return impl_->clips.find(std::string(name)) != impl_->clips.end();
+  const std::size_t index = Impl::indexOf(name);
+  return index < synth::clipNames().size() && impl_->chunk(index) != nullptr;
 }
 
 int MixerAudio::playingCount() const { return impl_->open ? Mix_Playing(-1) : 0; }
