@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "machines/cabinet.h"
 #include "machines/nudge.h"
@@ -164,6 +165,7 @@ constexpr std::int16_t kMultiple = 0x1FFF;  // the largest multiple an entry hol
 struct FastTables {
   const std::int16_t* pay;
   std::uint32_t stops;
+  int maxMultiple;
 };
 
 // The spin loop. kLevels: the bet earns experience (an index above 0); kPlain: a win without a
@@ -179,21 +181,25 @@ SimTotals playFast(const FastTables& tables, const SimOptions& options, int inde
   Xoshiro256 rng(options.seed);
   LevelModel level;
   std::int64_t balance = options.startBalance;
-  std::int64_t wins = 0, hits = 0, prizes = 0, wheels = 0, biggest = 0, lastWin = 0;
+  std::int64_t wins = 0, hits = 0, prizes = 0, wheels = 0, biggest = 0;
   unsigned __int128 squares = 0;
 
-  // One spin whose win the box's multiplier `boxed` multiplies (1: none). Inlined into both
-  // of its calls below, so that the generator's state and the sums stay in registers.
-  auto spin = [&](std::int32_t boxed) __attribute__((always_inline)) {
+  // One spin whose win the box's multiplier `boxed` multiplies (1: none). With `kept` the
+  // balance is tested and kept spin by spin; without, the caller has made sure that no spin of
+  // the block can need the bankroll rule and settles the balance after the block. Inlined into
+  // every call below, so that the generator's state and the sums stay in registers.
+  auto spin = [&](std::int32_t boxed, auto kept) __attribute__((always_inline)) {
     if (stops == 0) __builtin_unreachable();  // a rule set has stops: no draw of an empty range
-    if (balance < bet || balance > Bankroll::kHigh) [[unlikely]]
-      balance += Bankroll::adjust(balance, bet, t);
-    balance -= bet;
+    if constexpr (kept) {
+      if (balance < bet || balance > Bankroll::kHigh) [[unlikely]]
+        balance += Bankroll::adjust(balance, bet, t);
+      balance -= bet;
+    }
     if constexpr (kLevels) {
       if (const std::int64_t reward = level.spin(index)) [[unlikely]] {
         ++t.levelUps;
         t.levelRewards += reward;
-        balance += reward;
+        if constexpr (kept) balance += reward;
       }
     }
     rng.below(kOddsRange);  // odds
@@ -228,23 +234,46 @@ SimTotals playFast(const FastTables& tables, const SimOptions& options, int inde
     const std::int64_t paid = win + prize;
     squares += static_cast<unsigned __int128>(static_cast<std::uint64_t>(paid)) * static_cast<std::uint64_t>(paid);
     biggest = std::max(biggest, paid);
-    balance += paid;
-    lastWin = win;
+    if constexpr (kept) balance += paid;
+  };
+  constexpr std::true_type kKept;
+  constexpr std::false_type kSettled;
+
+  // The most a spin can add to the balance: a win with the largest box multiplier (bounded as
+  // winAmount bounds it), the largest wheel prize, and a level reward.
+  const std::int64_t mostWin = std::min<std::int64_t>(INT32_MAX, std::int64_t{tables.maxMultiple} * bet * (kBoxPastHighest - 1));
+  const std::int64_t mostPaid = mostWin + *std::max_element(kWheelPrizes.begin(), kWheelPrizes.end());
+  // Plays `block` spins, the first with `boxed`.
+  auto playBlock = [&](std::int64_t block, std::int32_t boxed) __attribute__((always_inline)) {
+    // No spin of the block can find the balance below the bet (each takes at most the bet) or
+    // above the bank's threshold (each adds at most mostPaid and a reward of its level): then
+    // the balance is settled once, from the block's sums.
+    const std::int64_t mostReward = kLevels ? kRewardPerLevel * (std::int64_t{level.level} + block) : 0;
+    if (balance >= block * bet && balance + block * (mostPaid + mostReward) <= Bankroll::kHigh) [[likely]] {
+      const std::int64_t before = wins + prizes + t.levelRewards;
+      spin(boxed, kSettled);
+      for (std::int64_t k = 1; k < block; ++k) spin(1, kSettled);
+      balance += wins + prizes + t.levelRewards - before - block * bet;
+    } else {
+      spin(boxed, kKept);
+      for (std::int64_t k = 1; k < block; ++k) spin(1, kKept);
+    }
   };
 
   // Blocks of the box game's period: only a block's first spin can carry the multiplier that
-  // the box after the block before left, and the box comes after the block's last spin.
+  // the box after the block before left, and the box comes after the block's last spin when
+  // another spin follows. The run's last spin is played after the loop, so that whether it won
+  // is known without keeping every spin's win.
   constexpr std::int64_t kProgressEvery = std::int64_t{1} << 22;
   std::int64_t nextProgress = kProgressEvery;
   std::int32_t pending = 1;
-  for (std::int64_t done = 0; done < options.spins;) {
-    const std::int64_t block = std::min<std::int64_t>(kSpinsPerBoxGame, options.spins - done);
-    spin(pending);
-    for (std::int64_t k = 1; k < block; ++k) spin(1);
+  const std::int64_t beforeLast = std::max<std::int64_t>(0, options.spins - 1);
+  for (std::int64_t done = 0; done < beforeLast;) {
+    const std::int64_t block = std::min<std::int64_t>(kSpinsPerBoxGame, beforeLast - done);
+    playBlock(block, pending);
     done += block;
     pending = 1;
-    // The player opens the box when another spin follows; the last spin's box is left.
-    if (block == kSpinsPerBoxGame && done < options.spins) {
+    if (block == kSpinsPerBoxGame) {  // the last spin, at least, follows
       pending = rng.range(kBoxLowest, kBoxPastHighest);
       ++t.boxGames;
     }
@@ -252,6 +281,12 @@ SimTotals playFast(const FastTables& tables, const SimOptions& options, int inde
       progress(done);
       nextProgress += kProgressEvery;
     }
+  }
+  bool lastWon = false;
+  if (options.spins > 0) {
+    const std::int64_t hitsBefore = hits;
+    spin(pending, kKept);  // its box, if it ends a block, is left
+    lastWon = hits != hitsBefore;
   }
   t.spins = options.spins;
   t.bets = options.spins * bet;
@@ -261,7 +296,7 @@ SimTotals playFast(const FastTables& tables, const SimOptions& options, int inde
   t.wheelPrizes = prizes;
   t.biggestPay = biggest;
   t.sumSquares = squares;
-  if (lastWin > 0) Bankroll::bank(balance, t);
+  if (lastWon) Bankroll::bank(balance, t);
   return t;
 }
 
@@ -283,7 +318,7 @@ SimTotals runFast(const SimOptions& options, const std::function<void(std::int64
                                                              (e.wheel ? 0 : e.multiple))
                                   : static_cast<std::int16_t>(e.multiple);
   }
-  const FastTables tables{pays.data(), static_cast<std::uint32_t>(table.stops)};
+  const FastTables tables{pays.data(), static_cast<std::uint32_t>(table.stops), table.maxMultiple};
   // Without a box multiplier the cabinet's win is multiple x bet, unbounded while the largest
   // product fits 32 bits; otherwise every win goes through winAmount.
   const bool plain = std::int64_t{table.maxMultiple} * options.bet <= INT32_MAX;
