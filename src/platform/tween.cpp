@@ -165,7 +165,7 @@ void TweenEngine::begin(Tween& t, const TweenInfo& info, Object& obj) {
 Vec3 TweenEngine::finalValue(const Tween& t) { return t.endsAtStart ? t.from : t.to; }
 
 inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
-  if (!(elapsed > 0)) elapsed = 0;  // a clock set back (or NaN) holds the start
+  elapsed = std::max(0.0, elapsed);  // a clock set back (or NaN) holds the start
   if (elapsed + kEps >= t.span) [[unlikely]] {  // a zero span (no duration) ends at once
     write(t.property, t.snap, obj, finalValue(t));
     return true;
@@ -207,22 +207,24 @@ void TweenEngine::advance(double now) {
   Tween* const hot = tweens_.hot.data();
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = hot[i];
-    if (t.done) continue;
     // Single thread: nothing can free the target between this check and the value being set,
     // so the raw pointer stands in for a lock() (which would cost two atomic operations).
-    if (t.target.expired()) [[unlikely]] {
+    auto gone = [&] {
+      if (!t.target.expired()) [[likely]]
+        return false;
       t.done = true;  // quietly: the callback would reach a destroyed object
       dirty_ = true;
+      return true;
+    };
+    if (!t.begun || t.done) [[unlikely]] {  // one test for the running tween's way
+      if (t.done || gone() || now + kEps < t.t0) continue;
+      ++events_;
+      begin(t, tweens_.info[i], *t.raw);
+      if (t.done) continue;
+    } else if (gone()) {
       continue;
     }
-    Object& obj = *t.raw;
-    if (!t.begun) [[unlikely]] {
-      if (now + kEps < t.t0) continue;
-      ++events_;
-      begin(t, tweens_.info[i], obj);
-      if (t.done) continue;
-    }
-    if (step(t, obj, now - t.t0)) [[unlikely]] {
+    if (step(t, *t.raw, now - t.t0)) [[unlikely]] {
       ++events_;
       t.done = true;
       dirty_ = true;
