@@ -283,8 +283,10 @@ void TweenEngine::compact() {
 template <class Match>
 void TweenEngine::stopWhere(const Match& match, bool complete) {
   // Values are settled for every match first; callbacks run after, so that what they start or
-  // stop never meets this loop.
+  // stop never meets this loop. The list reuses the last one's room (a stop from inside one of
+  // these callbacks finds none and makes its own), so that a stop allocates nothing.
   std::vector<std::function<void()>> callbacks;
+  callbacks.swap(spareCallbacks_);
   auto settle = [&](Tween& t, TweenInfo& info, bool inTweens) {
     if (t.done) {
       // Ended earlier in this advance(): the owed callback is dropped or run now, never twice.
@@ -314,6 +316,14 @@ void TweenEngine::stopWhere(const Match& match, bool complete) {
   } else {
     pending_.removeDone();  // stopped pending tweens never join
   }
+  struct GiveBack {  // also when a callback throws
+    std::vector<std::function<void()>>& list;
+    std::vector<std::function<void()>>& spare;
+    ~GiveBack() {
+      list.clear();
+      if (list.capacity() > spare.capacity()) list.swap(spare);
+    }
+  } giveBack{callbacks, spareCallbacks_};
   for (auto& fn : callbacks) fn();
 }
 

@@ -162,6 +162,7 @@ class TweenEngine {
   TweenList tweens_;
   TweenList pending_;  // started during advance(); joins tweens_ at its end
   std::vector<Ending> endings_;
+  std::vector<std::function<void()>> spareCallbacks_;  // stopWhere()'s list, kept for its room
   bool advancing_ = false;
   bool dirty_ = false;          // some tween in tweens_ is done
   double lastNow_ = 0;          // the time of the latest advance()
