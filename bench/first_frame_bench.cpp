@@ -103,8 +103,8 @@ void FirstFrame(benchmark::State& state, bool software) {
   state.counters["times_bare"] = median(games) / median(bares);  // the goal: at most 1.3
 }
 
-BENCHMARK_CAPTURE(FirstFrame, software, true)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FirstFrame, accelerated, false)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstFrame, software, true)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstFrame, accelerated, false)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -126,7 +126,10 @@ SDL_Surface* readRaster(const std::string& path) {
   }
   bool ok = true;
   const auto row = static_cast<std::streamsize>(h.width) * 4;
-  for (int y = 0; ok && y < h.height; ++y) ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + y * s->pitch, row));
+  if (s->pitch == row)  // rows back to back: one read, straight from the file into the surface
+    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels), row * h.height));
+  else
+    for (int y = 0; ok && y < h.height; ++y) ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + y * s->pitch, row));
   if (!ok || in.peek() != std::char_traits<char>::eof()) {
     SDL_FreeSurface(s);
     return nullptr;
