@@ -57,11 +57,19 @@ struct MixerAudio::Impl {
   // The chunk of clip `index` (clipNames().size(): the blip), or null when it cannot be loaded.
   Mix_Chunk* chunk(std::size_t index) {
     if (!open) return nullptr;
-    if (wavs.empty()) wavs = synthesis.valid() ? synthesis.get() : synthesiseAll();
-    if (chunks.empty()) chunks.assign(wavs.size(), nullptr);
-    if (!chunks[index]) {
-      const std::vector<unsigned char>& wav = wavs[index];
+    if (chunks.empty()) {
+      try {
+        wavs = synthesis.valid() ? synthesis.get() : synthesiseAll();
+      } catch (const std::exception&) {
+        wavs.clear();  // no room for the clips: the game plays silently rather than stopping
+      }
+      wavs.resize(synth::clipNames().size() + 1);
+      chunks.assign(wavs.size(), nullptr);
+    }
+    if (!chunks[index] && !wavs[index].empty()) {
+      std::vector<unsigned char>& wav = wavs[index];
       chunks[index] = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+      wav = {};  // the mixer keeps its own copy
     }
     return chunks[index];
   }

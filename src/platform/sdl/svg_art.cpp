@@ -104,8 +104,15 @@ struct RasterHeader {
 std::string cachePath(const std::string& svg, int width) {
   const std::string dir = rasterCacheDirectory();
   if (dir.empty()) return {};
-  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a of the SVG text
-  for (unsigned char c : svg) h = (h ^ c) * 0x100000001b3ull;
+  // FNV-1a of the SVG text and the rasteriser's version: a new SDL2_image may draw otherwise.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
+  for (unsigned char c : svg) mix(c);
+  if (const SDL_version* v = IMG_Linked_Version()) {
+    mix(v->major);
+    mix(v->minor);
+    mix(v->patch);
+  }
   char name[64];
   std::snprintf(name, sizeof name, "/%016llx-%d.rgba", static_cast<unsigned long long>(h), width);
   return dir + name;
@@ -118,6 +125,10 @@ SDL_Surface* readRaster(const std::string& path) {
   if (std::memcmp(h.magic, kMagic, 4) != 0 || h.layout != kLayout || h.width < 1 || h.height < 1 ||
       h.width > kLargest || h.height > kLargest)
     return nullptr;
+  // The pixels the header promises must be what the file holds, before any room is taken for them.
+  std::error_code ec;
+  const auto want = sizeof h + static_cast<std::uintmax_t>(h.width) * static_cast<std::uintmax_t>(h.height) * 4;
+  if (std::filesystem::file_size(path, ec) != want || ec) return nullptr;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, h.format);
   if (!s) return nullptr;
   if (s->format->BytesPerPixel != 4) {
