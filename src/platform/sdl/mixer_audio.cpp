@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
+
+// A browser build without threads has no <future>: there each clip is synthesised when first played.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define VELMORA_SYNTH_THREAD 1
 #include <future>
 #include <system_error>
-#include <vector>
+#endif
 
 #include "platform/sdl/synth.h"
 
@@ -27,6 +32,7 @@ void sayOnce(const std::string& line) {
   std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
+#ifdef VELMORA_SYNTH_THREAD
 // Every known clip and the default blip (last), as WAV files: pure computation, no SDL call,
 // so it may run on a thread of its own while the window starts.
 std::vector<std::vector<unsigned char>> synthesiseAll() {
@@ -35,41 +41,55 @@ std::vector<std::vector<unsigned char>> synthesiseAll() {
   wavs.push_back(synth::toWav(synth::synthesise("", kRate), kRate));
   return wavs;
 }
-
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
 #endif
+
 }  // namespace
 
 // The clips are synthesised on a thread started with the device, and each is handed to the
-// mixer the first time it is played or asked for (where there are no threads, the first such
-// call synthesises them all). The first frame does not wait for any of it.
+// mixer the first time it is played or asked for (without threads, each is synthesised then).
+// The first frame does not wait for any of it.
 struct MixerAudio::Impl {
   bool open = false;
   bool subsystem = false;
+#ifdef VELMORA_SYNTH_THREAD
   std::future<std::vector<std::vector<unsigned char>>> synthesis;
+#endif
   std::vector<std::vector<unsigned char>> wavs;  // clipNames() order, then the blip
   std::vector<Mix_Chunk*> chunks;                // loaded on first use; null until then
   std::vector<const void*> owner = std::vector<const void*>(kChannels, nullptr);
 
+  // The WAV file of clip `index`, once: from the thread's work, or synthesised now.
+  std::vector<unsigned char> takeWav(std::size_t index) {
+#ifdef VELMORA_SYNTH_THREAD
+    if (synthesis.valid()) {
+      try {
+        wavs = synthesis.get();
+      } catch (const std::exception&) {
+        // no room for the clips: each is tried again when asked for
+      }
+    }
+#endif
+    wavs.resize(synth::clipNames().size() + 1);
+    if (wavs[index].empty()) {
+      const auto names = synth::clipNames();
+      const std::string_view name = index < names.size() ? names[index] : std::string_view{};
+      try {
+        return synth::toWav(synth::synthesise(name, kRate), kRate);
+      } catch (const std::exception&) {
+        return {};  // this sound stays silent rather than stopping the game
+      }
+    }
+    return std::move(wavs[index]);
+  }
+
   // The chunk of clip `index` (clipNames().size(): the blip), or null when it cannot be loaded.
   Mix_Chunk* chunk(std::size_t index) {
     if (!open) return nullptr;
-    if (chunks.empty()) {
-      try {
-        wavs = synthesis.valid() ? synthesis.get() : synthesiseAll();
-      } catch (const std::exception&) {
-        wavs.clear();  // no room for the clips: the game plays silently rather than stopping
-      }
-      wavs.resize(synth::clipNames().size() + 1);
-      chunks.assign(wavs.size(), nullptr);
-    }
-    if (!chunks[index] && !wavs[index].empty()) {
-      std::vector<unsigned char>& wav = wavs[index];
+    if (chunks.empty()) chunks.assign(synth::clipNames().size() + 1, nullptr);
+    if (!chunks[index]) {
+      const std::vector<unsigned char> wav = takeWav(index);
+      if (wav.empty()) return nullptr;
       chunks[index] = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-      wav = {};  // the mixer keeps its own copy
     }
     return chunks[index];
   }
@@ -91,17 +111,19 @@ MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
   }
   impl_->open = true;
   Mix_AllocateChannels(kChannels);
-  if constexpr (kThreads) {
-    try {
-      impl_->synthesis = std::async(std::launch::async, synthesiseAll);
-    } catch (const std::system_error&) {
-      // No thread to be had: the first clip played synthesises them all.
-    }
+#ifdef VELMORA_SYNTH_THREAD
+  try {
+    impl_->synthesis = std::async(std::launch::async, synthesiseAll);
+  } catch (const std::system_error&) {
+    // No thread to be had: each clip is synthesised when first played.
   }
+#endif
 }
 
 MixerAudio::~MixerAudio() {
+#ifdef VELMORA_SYNTH_THREAD
   if (impl_->synthesis.valid()) impl_->synthesis.wait();
+#endif
   if (impl_->open) {
     Mix_HaltChannel(-1);
     for (Mix_Chunk* chunk : impl_->chunks)

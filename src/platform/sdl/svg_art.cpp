@@ -239,10 +239,14 @@ bool svgSize(const std::string& svg, float& width, float& height) {
 }
 
 std::string rasterCacheDirectory() {
+#ifdef __EMSCRIPTEN__
+  return {};  // a page's files live in memory for the visit: a second copy would only cost room
+#else
   if (const char* env = std::getenv("VELMORA_ART_CACHE_DIR")) return env;  // empty: no cache
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/velmora/art";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/velmora/art";
   return {};
+#endif
 }
 
 SDL_Surface* rasterise(const std::string& svg, int width) {
