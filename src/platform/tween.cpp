@@ -188,7 +188,7 @@ inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
   // A back leg runs the forward leg backwards in time. Both are worked out so that the compiler
   // picks one without a branch: the legs of neighbouring tweens turn at unrelated moments.
   const double back = 1 - within;
-  const double f = easeWithin(t.ease, odd & t.pingPong ? back : within, t.overshoot);
+  const double f = easeWithin(t.ease, (odd & t.pingPong) ? back : within, t.overshoot);
   t.set(obj, t.from, t.to, f);
   return false;
 }
