@@ -10,6 +10,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "app/sim_command.h"
@@ -148,7 +149,19 @@ void BM_FastPath(benchmark::State& state) {
 }
 BENCHMARK(BM_FastPath)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
-// T workers (child processes, as the command runs them) against T times one worker.
+// `threads` bare loops at once, each on its own seed, on threads of this process.
+double bareOnThreads(int threads, const std::vector<std::int16_t>& pays, std::uint32_t stops) {
+  return secondsOf([&] {
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i)
+      pool.emplace_back([&, i] { benchmark::DoNotOptimize(bareLoop(pays, stops, 3, workerSeed(1, i), kSpins)); });
+    for (auto& t : pool) t.join();
+  });
+}
+
+// T workers (child processes, as the command runs them) against T times one worker. Beside
+// it the same for the bare loop (threads): how far the machine itself scales right now, which
+// on a shared machine is what bounds the figure.
 void BM_FastPathWorkers(benchmark::State& state) {
   SimCommandOptions o;
   o.machine = kMachine;
@@ -158,10 +171,14 @@ void BM_FastPathWorkers(benchmark::State& state) {
   SimCommandOptions one = o;
   one.threads = 1;
   one.spins = kSpins;
-  double all = 0, single = 0;
+  const std::vector<std::int16_t> pays = payTable(kMachine);
+  const auto stops = static_cast<std::uint32_t>(ruleSet(kMachine).stopCount);
+  double all = 0, single = 0, bareAll = 0, bareSingle = 0;
   for (auto _ : state) {
     const double a = secondsOf([&] { benchmark::DoNotOptimize(runSimulation(o)); });
     const double s = secondsOf([&] { benchmark::DoNotOptimize(runSimulation(one)); });
+    bareAll += bareOnThreads(o.threads, pays, stops);
+    bareSingle += bareOnThreads(1, pays, stops);
     state.SetIterationTime(a);
     all += a;
     single += s;
@@ -172,6 +189,7 @@ void BM_FastPathWorkers(benchmark::State& state) {
   state.counters["spins_per_second"] = allRate;
   state.counters["one_worker"] = oneRate;
   state.counters["of_linear"] = allRate / (oneRate * o.threads);  // the goal at 8: at least 0.8
+  state.counters["bare_of_linear"] = bareSingle / bareAll;  // T bare loops in the time of how many
 }
 BENCHMARK(BM_FastPathWorkers)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
