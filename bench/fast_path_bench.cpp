@@ -189,7 +189,7 @@ void BM_FastPathWorkers(benchmark::State& state) {
   state.counters["spins_per_second"] = allRate;
   state.counters["one_worker"] = oneRate;
   state.counters["of_linear"] = allRate / (oneRate * o.threads);  // the goal at 8: at least 0.8
-  state.counters["bare_of_linear"] = bareSingle / bareAll;  // T bare loops in the time of how many
+  state.counters["bare_of_linear"] = bareSingle / bareAll;  // the bare loop on T threads over T times one
 }
 BENCHMARK(BM_FastPathWorkers)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
