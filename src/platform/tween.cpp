@@ -165,7 +165,7 @@ void TweenEngine::begin(Tween& t, const TweenInfo& info, Object& obj) {
 Vec3 TweenEngine::finalValue(const Tween& t) { return t.endsAtStart ? t.from : t.to; }
 
 inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
-  elapsed = std::max(0.0, elapsed);  // a clock set back (or NaN) holds the start
+  elapsed = elapsed > 0 ? elapsed : 0;  // a clock set back (or NaN) holds the start
   if (elapsed + kEps >= t.span) [[unlikely]] {  // a zero span (no duration) ends at once
     write(t.property, t.snap, obj, finalValue(t));
     return true;
@@ -183,8 +183,10 @@ inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
     leg = std::floor(legs);
     odd = std::fmod(leg, 2.0) != 0;
   }
-  // Clamped to 0..1 without a branch; in this order of arguments a NaN becomes 0.
-  const double within = std::min(1.0, std::max(0.0, (elapsed - leg * t.duration) * t.perLeg));
+  // Clamped to 0..1 (a NaN becomes 0); plain comparisons, which cost no call in a debug build.
+  double within = (elapsed - leg * t.duration) * t.perLeg;
+  within = within > 0 ? within : 0;
+  within = within < 1 ? within : 1;
   // A back leg runs the forward leg backwards in time. Both are worked out so that the compiler
   // picks one without a branch: the legs of neighbouring tweens turn at unrelated moments.
   const double back = 1 - within;
@@ -207,22 +209,19 @@ void TweenEngine::advance(double now) {
   Tween* const hot = tweens_.hot.data();
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = hot[i];
+    if (t.done) continue;
     // Single thread: nothing can free the target between this check and the value being set,
     // so the raw pointer stands in for a lock() (which would cost two atomic operations).
-    auto gone = [&] {
-      if (!t.target.expired()) [[likely]]
-        return false;
+    if (t.target.expired()) [[unlikely]] {
       t.done = true;  // quietly: the callback would reach a destroyed object
       dirty_ = true;
-      return true;
-    };
-    if (!t.begun || t.done) [[unlikely]] {  // one test for the running tween's way
-      if (t.done || gone() || now + kEps < t.t0) continue;
+      continue;
+    }
+    if (!t.begun) [[unlikely]] {
+      if (now + kEps < t.t0) continue;
       ++events_;
       begin(t, tweens_.info[i], *t.raw);
       if (t.done) continue;
-    } else if (gone()) {
-      continue;
     }
     if (step(t, *t.raw, now - t.t0)) [[unlikely]] {
       ++events_;
