@@ -265,7 +265,7 @@ std::vector<unsigned char> toWav(const std::vector<float>& samples, int rate) {
   auto put = [&](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
   };
-  // Byte by byte: g++ 12 misreads a range insert into the reserved vector as an overflow.
+  // Byte by byte: GCC 12 mistakes a four-byte insert() into the reserved vector for an overflow.
   auto tag = [&](const char* t) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(t[i]));
   };
