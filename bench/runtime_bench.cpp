@@ -1,10 +1,7 @@
-// Benchmarks of the runtime: tweens, step sequences, a machine scene's frame, a spin from press to count.
+// Benchmarks of the runtime: step sequences, a machine scene's frame, a spin from press to count.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "content/scenes.h"
 #include "machines/cabinet.h"
@@ -17,62 +14,15 @@
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/social.h"
-#include "platform/tween.h"
 #include "platform/wall_clock.h"
 #include "profile/profile.h"
 
-// Every heap allocation of the benchmark program is counted, so a benchmark can report how many
-// its measured step made.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// Out of line, so that the compiler does not pair the library's new with these frees.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_count.h"
 
 namespace velmora {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-
-std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
-
-// 10,000 tweens of as many objects, each looping endlessly, advanced one 60 Hz frame a step.
-void BM_TweenEngine10000(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  std::vector<std::shared_ptr<Object>> objects;
-  TweenEngine engine;
-  for (int i = 0; i < count; ++i) {
-    objects.push_back(std::make_shared<Object>("o"));
-    TweenSpec s;
-    s.target = objects.back()->weak_from_this();
-    s.property = i % 2 ? TweenProperty::LocalY : TweenProperty::Alpha;
-    s.to = {1, 0, 0};
-    s.duration = 0.5 + (i % 7) * 0.1;
-    s.loops = -1;
-    s.loopMode = i % 3 ? LoopMode::PingPong : LoopMode::Restart;
-    engine.start(std::move(s), 0);
-  }
-  double now = 0;
-  engine.advance(now);  // every tween has read its start value
-  const std::uint64_t before = allocations();
-  std::uint64_t frames = 0;
-  for (auto _ : state) {
-    now += kFrame;
-    engine.advance(now);
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations() - before) / static_cast<double>(frames));
-  state.counters["tweens"] = static_cast<double>(engine.activeCount());
-}
-BENCHMARK(BM_TweenEngine10000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One wait of a step sequence and its resumption.
 struct Waiter : Component {
@@ -86,7 +36,7 @@ void BM_SequenceWaitAndResume(benchmark::State& state) {
   SequenceScheduler scheduler(clocks);
   Waiter owner;
   scheduler.start(owner.loop(), &owner);
-  const std::uint64_t before = allocations();
+  const std::uint64_t before = bench::allocationCount();
   std::uint64_t steps = 0;
   for (auto _ : state) {
     clocks.game += 1;
@@ -94,7 +44,7 @@ void BM_SequenceWaitAndResume(benchmark::State& state) {
     ++steps;
   }
   state.counters["allocations_per_resume"] =
-      benchmark::Counter(static_cast<double>(allocations() - before) / static_cast<double>(steps));
+      benchmark::Counter(static_cast<double>(bench::allocationCount() - before) / static_cast<double>(steps));
 }
 BENCHMARK(BM_SequenceWaitAndResume);
 

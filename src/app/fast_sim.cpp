@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "machines/nudge.h"
 #include "machines/rule_sets.h"
@@ -133,101 +134,184 @@ OutcomeTable outcomeTable(const RuleSet& rules) {
   return table;
 }
 
-SimTotals runFast(const SimOptions& options, const std::function<void(std::int64_t)>& progress) {
-  if (options.spins < 0) throw std::invalid_argument("a negative spin count");
-  const RuleSet& rules = ruleSet(options.machine);
-  const int index = betIndex(options.bet);
-  if (index < 0) throw std::invalid_argument("a bet of " + std::to_string(options.bet) + " is not one of the cabinet's bets");
-  const OutcomeTable table = outcomeTable(rules);
-  const auto stops = static_cast<std::uint32_t>(table.stops);
+namespace {
+
+// The spin loop's table: one 16-bit entry per stop combination. A plain entry (>= 0) is the
+// multiple; a negative one is rare and says why in its flag bits: the first two stops call for
+// a fast spin (every entry of that pair carries the flag, so one look-up serves both tests),
+// or the wheel opens. Kept small so that it stays in or near the first-level cache.
+namespace loop_entry {
+constexpr std::int16_t kRare = INT16_MIN;
+constexpr std::int16_t kFastSpin = 0x4000;
+constexpr std::int16_t kWheel = 0x2000;
+constexpr std::int16_t kMultiple = 0x1FFF;  // the largest multiple an entry holds
+}  // namespace loop_entry
+
+struct FastTables {
+  const std::int16_t* pay;
+  std::uint32_t stops;
+  int maxMultiple;
+};
+
+// The spin loop. kLevels: the bet earns experience (an index above 0); kPlain: a win without a
+// box multiplier is multiple x bet, since the largest product fits 32 bits. Both are fixed for
+// a run, so each instantiation leaves their tests out of the loop.
+template <bool kLevels, bool kPlain>
+SimTotals playFast(const FastTables& tables, const SimOptions& options, int index,
+                   const std::function<void(std::int64_t)>& progress) {
+  const std::int16_t* const pay = tables.pay;
+  const std::uint32_t stops = tables.stops;
   const std::int64_t bet = options.bet;
-
-  // The loop's own copy of the table: the multiple per combination, -1 where the wheel opens,
-  // in 16 bits so that the tables stay in (or close to) the first-level cache.
-  if (table.maxMultiple > INT16_MAX) throw std::logic_error("a multiple beyond the fast path's table");
-  std::vector<std::int16_t> pays(table.entries.size());
-  for (std::size_t k = 0; k < pays.size(); ++k)
-    pays[k] = table.entries[k].wheel ? std::int16_t{-1} : static_cast<std::int16_t>(table.entries[k].multiple);
-  // Without a pending multiplier the cabinet's win is multiple x bet, unbounded while the
-  // largest product fits 32 bits; otherwise every win goes through winAmount.
-  const bool plainProducts = std::int64_t{table.maxMultiple} * bet <= INT32_MAX;
-
   SimTotals t;
   Xoshiro256 rng(options.seed);
   LevelModel level;
   std::int64_t balance = options.startBalance;
-  std::int32_t pending = 1;
-  int sinceBox = 0;
-  std::int64_t lastWin = 0;
-  constexpr std::int64_t kProgressEvery = std::int64_t{1} << 22;
-  const std::int16_t* pay = pays.data();
-  const std::uint8_t* fast = table.fastSpin.data();
-  std::int64_t bets = 0, wins = 0, hits = 0, prizes = 0, wheels = 0, biggest = 0;
+  std::int64_t wins = 0, hits = 0, prizes = 0, wheels = 0, biggest = 0;
   unsigned __int128 squares = 0;
 
-  for (std::int64_t i = 0; i < options.spins; ++i) {
-    if (balance < bet || balance > Bankroll::kHigh) [[unlikely]]
-      balance += Bankroll::adjust(balance, bet, t);
-    balance -= bet;
-    bets += bet;
-    if (index > 0) {
+  // One spin whose win the box's multiplier `boxed` multiplies (1: none). With `kept` the
+  // balance is tested and kept spin by spin; without, the caller has made sure that no spin of
+  // the block can need the bankroll rule and settles the balance after the block. Inlined into
+  // every call below, so that the generator's state and the sums stay in registers.
+  auto spin = [&](std::int32_t boxed, auto kept) __attribute__((always_inline)) {
+    if (stops == 0) __builtin_unreachable();  // a rule set has stops: no draw of an empty range
+    if constexpr (kept) {
+      if (balance < bet || balance > Bankroll::kHigh) [[unlikely]]
+        balance += Bankroll::adjust(balance, bet, t);
+      balance -= bet;
+    }
+    if constexpr (kLevels) {
       if (const std::int64_t reward = level.spin(index)) [[unlikely]] {
         ++t.levelUps;
         t.levelRewards += reward;
-        balance += reward;
+        if constexpr (kept) balance += reward;
       }
     }
     rng.below(kOddsRange);  // odds
     rng.below(kOddsRange);  // symbolOdd
     const std::uint32_t r1 = rng.below(stops);
     const std::uint32_t r2 = rng.below(stops);
-    std::uint32_t r3 = rng.below(stops);
-    if (fast[r1 * stops + r2]) [[unlikely]]
-      r3 = rng.below(stops);
-    const std::int32_t multiple = pay[(r1 * stops + r2) * stops + r3];
-    std::int64_t win;
+    const std::uint32_t pair = (r1 * stops + r2) * stops;
+    std::int32_t entry = pay[pair + rng.below(stops)];
     std::int64_t prize = 0;
-    if (multiple < 0) [[unlikely]] {
-      win = 0;
-      ++wheels;
-      prize = kWheelPrizes[rng.below(static_cast<std::uint32_t>(kWheelPrizes.size()))];
-      prizes += prize;
-    } else if (pending == 1 && plainProducts) [[likely]] {
+    if (entry < 0) [[unlikely]] {
+      using namespace loop_entry;
+      if (entry & kFastSpin) entry = pay[pair + rng.below(stops)];  // reel 3 stops again
+      if (entry & kWheel) {
+        ++wheels;
+        prize = kWheelPrizes[rng.below(static_cast<std::uint32_t>(kWheelPrizes.size()))];
+        prizes += prize;
+        entry = 0;  // the wheel's spin wins nothing on the reels
+      } else {
+        entry &= kMultiple;
+      }
+    }
+    const std::int32_t multiple = entry;
+    std::int64_t win;
+    if (kPlain && boxed == 1) [[likely]]
       win = multiple * bet;
-    } else {
-      win = multiple > 0 ? winAmount(multiple, options.bet, false, pending) : 0;
-    }
-    if (pending > 1) [[unlikely]] {
+    else
+      win = multiple > 0 ? winAmount(multiple, options.bet, false, boxed) : 0;
+    if (boxed > 1) [[unlikely]]
       ++t.boxedSpins;
-      pending = 1;
-    }
     hits += win > 0;
     wins += win;
     const std::int64_t paid = win + prize;
-    squares += static_cast<unsigned __int128>(static_cast<std::uint64_t>(paid) * static_cast<unsigned __int128>(paid));
+    squares += static_cast<unsigned __int128>(static_cast<std::uint64_t>(paid)) * static_cast<std::uint64_t>(paid);
     biggest = std::max(biggest, paid);
-    balance += paid;
-    lastWin = win;
-    if (++sinceBox >= kSpinsPerBoxGame) [[unlikely]] {
-      sinceBox = 0;
-      // The player opens the box when another spin follows; the last spin's box is left.
-      if (i + 1 < options.spins) {
-        pending = rng.range(kBoxLowest, kBoxPastHighest);
-        ++t.boxGames;
-      }
+    if constexpr (kept) balance += paid;
+  };
+  constexpr std::true_type kKept;
+  constexpr std::false_type kSettled;
+
+  // The most a spin can add to the balance: a win with the largest box multiplier (bounded as
+  // winAmount bounds it), the largest wheel prize, and a level reward.
+  const std::int64_t mostWin = std::min<std::int64_t>(INT32_MAX, std::int64_t{tables.maxMultiple} * bet * (kBoxPastHighest - 1));
+  const std::int64_t mostPaid = mostWin + *std::max_element(kWheelPrizes.begin(), kWheelPrizes.end());
+  // Plays `block` spins, the first with `boxed`.
+  auto playBlock = [&](std::int64_t block, std::int32_t boxed) __attribute__((always_inline)) {
+    // No spin of the block can find the balance below the bet (each takes at most the bet) or
+    // above the bank's threshold (each adds at most mostPaid and a reward of its level): then
+    // the balance is settled once, from the block's sums.
+    const std::int64_t mostReward = kLevels ? experience::kRewardPerLevel * (std::int64_t{level.level} + block) : 0;
+    if (balance >= block * bet && balance + block * (mostPaid + mostReward) <= Bankroll::kHigh) [[likely]] {
+      const std::int64_t before = wins + prizes + t.levelRewards;
+      spin(boxed, kSettled);
+      for (std::int64_t k = 1; k < block; ++k) spin(1, kSettled);
+      balance += wins + prizes + t.levelRewards - before - block * bet;
+    } else {
+      spin(boxed, kKept);
+      for (std::int64_t k = 1; k < block; ++k) spin(1, kKept);
     }
-    if (progress && ((i + 1) & (kProgressEvery - 1)) == 0) [[unlikely]]
-      progress(i + 1);
+  };
+
+  // Blocks of the box game's period: only a block's first spin can carry the multiplier that
+  // the box after the block before left, and the box comes after the block's last spin when
+  // another spin follows. The run's last spin is played after the loop, so that whether it won
+  // is known without keeping every spin's win.
+  constexpr std::int64_t kProgressEvery = std::int64_t{1} << 22;
+  std::int64_t nextProgress = kProgressEvery;
+  std::int32_t pending = 1;
+  const std::int64_t beforeLast = std::max<std::int64_t>(0, options.spins - 1);
+  for (std::int64_t done = 0; done < beforeLast;) {
+    const std::int64_t block = std::min<std::int64_t>(kSpinsPerBoxGame, beforeLast - done);
+    playBlock(block, pending);
+    done += block;
+    pending = 1;
+    if (block == kSpinsPerBoxGame) {  // the last spin, at least, follows
+      pending = rng.range(kBoxLowest, kBoxPastHighest);
+      ++t.boxGames;
+    }
+    if (progress && done >= nextProgress) [[unlikely]] {
+      progress(done);
+      nextProgress += kProgressEvery;
+    }
+  }
+  bool lastWon = false;
+  if (options.spins > 0) {
+    const std::int64_t hitsBefore = hits;
+    spin(pending, kKept);  // its box, if it ends a block, is left
+    lastWon = hits != hitsBefore;
   }
   t.spins = options.spins;
-  t.bets = bets;
+  t.bets = options.spins * bet;
   t.wins = wins;
   t.hits = hits;
   t.wheels = wheels;
   t.wheelPrizes = prizes;
   t.biggestPay = biggest;
   t.sumSquares = squares;
-  if (lastWin > 0) Bankroll::bank(balance, t);
+  if (lastWon) Bankroll::bank(balance, t);
+  return t;
+}
+
+}  // namespace
+
+SimTotals runFast(const SimOptions& options, const std::function<void(std::int64_t)>& progress) {
+  if (options.spins < 0) throw std::invalid_argument("a negative spin count");
+  const RuleSet& rules = ruleSet(options.machine);
+  const int index = betIndex(options.bet);
+  if (index < 0) throw std::invalid_argument("a bet of " + std::to_string(options.bet) + " is not one of the cabinet's bets");
+  const OutcomeTable table = outcomeTable(rules);
+  if (table.maxMultiple > loop_entry::kMultiple) throw std::logic_error("a multiple beyond the fast path's table");
+  std::vector<std::int16_t> pays(table.entries.size());
+  for (std::size_t k = 0; k < pays.size(); ++k) {
+    using namespace loop_entry;
+    const OutcomeTable::Entry& e = table.entries[k];
+    const bool fastSpin = table.fastSpin[k / static_cast<std::size_t>(table.stops)] != 0;
+    pays[k] = fastSpin || e.wheel ? static_cast<std::int16_t>(kRare | (fastSpin ? kFastSpin : 0) | (e.wheel ? kWheel : 0) |
+                                                             (e.wheel ? 0 : e.multiple))
+                                  : static_cast<std::int16_t>(e.multiple);
+  }
+  const FastTables tables{pays.data(), static_cast<std::uint32_t>(table.stops), table.maxMultiple};
+  // Without a box multiplier the cabinet's win is multiple x bet, unbounded while the largest
+  // product fits 32 bits; otherwise every win goes through winAmount.
+  const bool plain = std::int64_t{table.maxMultiple} * options.bet <= INT32_MAX;
+  SimTotals t;
+  if (index > 0)
+    t = plain ? playFast<true, true>(tables, options, index, progress) : playFast<true, false>(tables, options, index, progress);
+  else
+    t = plain ? playFast<false, true>(tables, options, index, progress) : playFast<false, false>(tables, options, index, progress);
   if (progress) progress(t.spins);
   return t;
 }

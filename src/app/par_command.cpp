@@ -35,10 +35,27 @@ std::string pad(std::string s, std::size_t width, bool right = false) {
   return right ? std::string(width - s.size(), ' ') + s : s + std::string(width - s.size(), ' ');
 }
 
+std::string reelsText(ReelMask reels) {
+  if (reels == kAllReels) return "";
+  std::string out;
+  for (int r = 0; r < kReels; ++r)
+    if ((reels >> r) & 1u) out += (out.empty() ? "" : " and ") + std::to_string(r + 1);
+  return (out.find(' ') == std::string::npos ? " (reel " : " (reels ") + out + ")";
+}
+
+// "0: 7, 1: triple bar, ...": the class numbers the rows use, with the names players know.
+std::string symbolsText(const RuleSet& rules) {
+  std::string out;
+  for (const ShownSymbol& s : shownSymbols(rules))
+    out += (out.empty() ? "" : ", ") + std::to_string(s.cls) + ": " + (s.name ? s.name->name : "?") + reelsText(s.reels);
+  return out;
+}
+
 void printSheet(const ParReport& r, int bet, std::ostream& out) {
   const BetReturn at = r.atBet(bet);
   out << "machine " << r.machine << " (" << r.name << "): " << formatN0(r.combinations)
       << " stop combinations, each equally likely\n";
+  out << "  symbols            " << symbolsText(ruleSet(r.machine)) << "\n";
   out << "  base return        " << r.baseReturn().decimal(6) << " x bet  (" << r.baseReturn().fraction()
       << "; the paytable after the nudge, the wheel paying 0)\n";
   out << "  hit frequency      " << percent(r.hitFrequency()) << "  (" << oneInText(r.oneIn(r.paying)) << ")\n";
@@ -75,6 +92,13 @@ nlohmann::json parJson(const ParReport& r, int bet) {
   j["machine"] = r.machine;
   j["name"] = r.name;
   j["combinations"] = r.combinations;
+  j["symbols"] = nlohmann::json::array();
+  for (const ShownSymbol& s : shownSymbols(ruleSet(r.machine))) {
+    nlohmann::json reels = nlohmann::json::array();
+    for (int reel = 0; reel < kReels; ++reel)
+      if ((s.reels >> reel) & 1u) reels.push_back(reel + 1);
+    j["symbols"].push_back({{"class", s.cls}, {"name", s.name ? s.name->name : ""}, {"reels", reels}});
+  }
   j["base_return"] = r.baseReturn().toDouble();
   j["base_return_exact"] = r.baseReturn().fraction();
   j["hit_frequency"] = r.hitFrequency().toDouble();

@@ -34,6 +34,21 @@ nlohmann::json classJson(const SymbolClass& c) {
   return nullptr;
 }
 
+// What a player sees on the line: the symbol's name, a blank for a gap, the wheel (which some
+// machines' reel 3 reads as a class of its own).
+nlohmann::json symbolJson(const RuleSet& rules, const SymbolClass& c, int reel, HalfId id) {
+  if (reel == 2 && id == rules.wheelStop) return "bonus wheel";
+  switch (c.kind) {
+    case SymbolClass::Kind::Whole: {
+      const SymbolName* n = symbolName(rules, c.value, static_cast<ReelMask>(1u << reel));
+      return n ? nlohmann::json(n->name) : nlohmann::json(nullptr);
+    }
+    case SymbolClass::Kind::Gap: return "blank";
+    case SymbolClass::Kind::Wheel: return "bonus wheel";
+  }
+  return nullptr;
+}
+
 void checkStops(const RuleSet& rules, const HalfIds& ids) {
   for (int r = 0; r < kReels; ++r)
     if (ids[static_cast<std::size_t>(r)] < 0 || ids[static_cast<std::size_t>(r)] >= rules.stopCount)
@@ -55,6 +70,9 @@ void printText(const nlohmann::json& j, std::ostream& out) {
   out << "stopped      " << list(j["ids"]) << "\n";
   out << "after nudge  " << list(j["nudged_ids"]) << "\n";
   out << "classes      " << list(j["classes"]) << "\n";
+  std::string symbols;
+  for (const auto& v : j["symbols"]) symbols += (symbols.empty() ? "" : ", ") + (v.is_string() ? v.get<std::string>() : "?");
+  out << "symbols      " << symbols << "\n";
   out << "wheel        " << (j["wheel"].get<bool>() ? "opens (the spin pays 0)" : "no") << "\n";
   if (j["section"].is_null()) {
     out << "section      none\n";
@@ -95,6 +113,7 @@ nlohmann::json payJson(const RuleSet& rules, const HalfIds& stopped) {
   j["ids"] = nlohmann::json::array();
   j["nudged_ids"] = nlohmann::json::array();
   j["classes"] = nlohmann::json::array();
+  j["symbols"] = nlohmann::json::array();
   j["highlight_ids"] = nlohmann::json::array();
   j["active"] = nlohmann::json::array();
   for (int r = 0; r < kReels; ++r) {
@@ -102,6 +121,7 @@ nlohmann::json payJson(const RuleSet& rules, const HalfIds& stopped) {
     j["ids"].push_back(idJson(stopped[i]));
     j["nudged_ids"].push_back(idJson(seen[i]));
     j["classes"].push_back(classJson(o.classes[i]));
+    j["symbols"].push_back(symbolJson(rules, o.classes[i], r, seen[i]));
     j["highlight_ids"].push_back(o.highlight[i]);
     j["active"].push_back(static_cast<bool>(o.active[i]));
   }

@@ -121,7 +121,7 @@ Prefab catchingPresses(Prefab prefab) {
 
 void openPaytable(cabinet& cab) {
   if (!cab.paytablePage.expired()) return;
-  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine()), cab.object());
+  Object& copy = cab.scene().instantiate(paytablePrefab(cab.machine(), cab.betAmount), cab.object());
   cab.paytablePage = copy.weak_from_this();
 }
 
@@ -192,8 +192,10 @@ Controls buildControls(Scene& scene, Object& cab, uiManager& ui) {
   buttons.setLocalPosition({0, kButtonY, 0});
   Controls k;
   k.paytable = &button(buttons, "openPaytable", "button_paytable", {-525, 0, 0}, {150, 70}, "PAYTABLE");
+  k.paytable->findChild("label")->text().fontSize = 19;  // room for the pill's ends
   k.betOne = &button(buttons, "betOneBtn", "button_bet", {-350, 0, 0}, {170, 80}, "BET ONE");
   k.betMax = &button(buttons, "betMaxBtn", "button_max", {-170, 0, 0}, {170, 80}, "MAX BET");
+  k.betMax->findChild("label")->text().fontSize = 24;
   k.spin = &button(buttons, "spinBtn", "button_spin", {130, 0, 0}, {260, 96}, "SPIN");
   k.stop = &button(buttons, "spinStopButton", "button_stop", {130, 0, 0}, {260, 96}, "STOP AUTO");
   k.stop->setShown(false);
@@ -313,7 +315,9 @@ void buildMachineScene(Scene& scene, int machine) {
   auto& ui = uiObj.addComponent<uiManager>();
   ui.soundManager = &sound;
 
-  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 32, 400).text().color = {1, 0.93f, 0.7f, 1};
+  // On a dark plate: the cabinets' top bars are too light behind a light title.
+  image(cab, "titlePlate", "", {0, kTopBarY, 0}, {420, 44}).image().color = {0, 0, 0, 0.55f};
+  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 30, 400).text().color = {1, 0.93f, 0.7f, 1};
 
   buildReelBay(cab, rules, ui);
   Object& coins = image(cab, "coinAnim", "coinShower", {0, kBayY, 0}, {600, 300});

@@ -50,6 +50,7 @@ Object& buildLevelInfo(Scene& /*scene*/, Object& prnt) {
   holder.setLocalPosition({-330, 315, 0});
   Object& star = image(holder, "levelStar", "levelStar", {-150, 0, 0}, {64, 64});
   Object& levelText = text(star, "levelText", "1", {0, 0, 0}, 26, 64);
+  levelText.text().color = {0.25f, 0.12f, 0.0f, 1};  // dark on the gold star
   image(holder, "levelBarBack", "levelBarBack", {20, 0, 0}, {230, 28});
   Object& bar = image(holder, "levelBar", "levelBar", {20, 0, 0}, {224, 22});
   bar.setLocalScale({0, 1, 1});
@@ -216,12 +217,16 @@ void addLobbyProgression(Scene& scene, Object& lobbyRoot, Object& creditText, so
   for (const auto& [btn, level] : machineButtonsWithLevels) {
     if (!btn) continue;
     // A child of the button, so that it pages with it and is checked whenever it shows.
-    const Vec2 size = btn->size().x > 0 ? btn->size() : Vec2{200, 200};
-    Object& overlay = image(*btn, "levelLock", "levelLock", {0, 0, 0}, size);
-    overlay.image().color = {0, 0, 0, 0.65f};
-    image(overlay, "padlock", "lock", {0, 20, 0}, {64, 64});
-    text(overlay, "levelCaption", "LEVEL", {0, -30, 0}, 20, size.x);
-    Object& display = text(overlay, "levelDisplay", formatPlain(level), {0, -58, 0}, 28, size.x);
+    // Over the card but not its name plate, which stays readable on a locked machine.
+    const Vec2 card = btn->size().x > 0 ? btn->size() : Vec2{200, 200};
+    const Vec2 size{card.x, card.y - 60};
+    Object& overlay = image(*btn, "levelLock", "levelLock", {0, 30, 0}, size);
+    // Dark enough that its texts, dimmed with the locked button, still read on every card.
+    overlay.image().color = {0, 0, 0, 0.92f};
+    image(overlay, "padlock", "lock", {0, -10, 0}, {64, 64});
+    image(overlay, "levelPlate", "", {0, -74, 0}, {120, 62}).image().color = {0, 0, 0, 1};
+    text(overlay, "levelCaption", "LEVEL", {0, -60, 0}, 20, size.x);
+    Object& display = text(overlay, "levelDisplay", formatPlain(level), {0, -88, 0}, 28, size.x);
     auto& lock = overlay.addComponent<levelLock>();
     lock.levelNumber = level;
     lock.gameBtn = btn;

@@ -171,7 +171,12 @@ void buildLobbyScene(Scene& scene) {
     const std::string name = "machine" + std::to_string(i + 1);
     Object& btn = button(strip, name, "lobbyButton_" + std::to_string(i + 1), {x, 0, 0}, {220, 300}, "");
     bind(btn, [lp, name] { lp->openScene(name); });
-    text(btn, "machineName", ruleSet(i + 1).displayName, {0, -118, 0}, 22, 200);
+    // A long name goes on two lines, so that it stays large enough to read on a locked card.
+    std::string title = ruleSet(i + 1).displayName;
+    const bool twoLines = title.size() > 17 && title.rfind(' ') != std::string::npos;
+    if (twoLines) title[title.rfind(' ')] = '\n';
+    image(btn, "namePlate", "", {0, -116, 0}, {204, twoLines ? 50.0f : 34.0f}).image().color = {0, 0, 0, 1};
+    text(btn, "machineName", title, {0, -116, 0}, title.size() <= 15 ? 22.0f : 19.0f, 204);
     locks.emplace_back(&btn, kMachineRequiredLevels[static_cast<std::size_t>(i)]);
   }
 
@@ -194,6 +199,7 @@ void buildLobbyScene(Scene& scene) {
 
   // Below the strip, on the side away from the page's hourly-bonus corner.
   Object& boardBtn = button(lobbyObj, "leaderboardBtn", "buttonLeaderboard", {-320, -200, 0}, {220, 64}, "LEADERBOARD");
+  boardBtn.findChild("label")->text().fontSize = 22;  // inside the pill's rounded ends
   bind(boardBtn, [bp] { bp->showLeaderBoard(); });
   l.leaderboardBtn = &boardBtn;
 

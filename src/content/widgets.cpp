@@ -21,11 +21,29 @@ Object& text(Object& parent, const std::string& name, const std::string& value, 
   return o;
 }
 
+namespace {
+
+// Button art light enough behind its label that white text reads below 3:1 there (the
+// legibility test measures every label): these take a dark label instead.
+bool lightButton(const std::string& sprite) {
+  static const char* const kLight[] = {"button_collect", "button_spin", "button_max",  "button_bet",
+                                       "button_paytable", "buttonVideo", "toggleOn",   "buttonRate",
+                                       "buttonExit",      "buttonClose", "buttonLeaderboard"};
+  for (const char* s : kLight)
+    if (sprite == s) return true;
+  return false;
+}
+
+}  // namespace
+
 Object& button(Object& parent, const std::string& name, const std::string& sprite, Vec3 at, Vec2 size,
                const std::string& label) {
   Object& o = image(parent, name, sprite, at, size);
   o.button();
-  if (!label.empty()) text(o, "label", label, {0, 0, 0}, 26, size.x);
+  if (!label.empty()) {
+    Object& t = text(o, "label", label, {0, 0, 0}, 26, size.x);
+    if (lightButton(sprite)) t.text().color = kDarkLabel;
+  }
   return o;
 }
 

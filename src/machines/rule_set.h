@@ -200,6 +200,16 @@ struct PictureSubstitution {
   int to = 0;
 };
 
+// A symbol as players know it, in the words its picture shows, beside the class that scoring
+// compares. A class looks the same on every reel listed; machine7's reel-2 and reel-3 6s are two
+// symbols, so a class may have one entry per reel.
+struct SymbolName {
+  int cls = 0;
+  ReelMask reels = kAllReels;
+  std::string name{};    // "cherry"
+  std::string plural{};  // "cherries"
+};
+
 // Everything that differs between the eight machines.
 struct RuleSet {
   int machine = 0;  // 1 to 8
@@ -210,6 +220,7 @@ struct RuleSet {
   std::array<ClassTable, 3> classTables{};
   HalfId wheelStop = 0;  // a reel-3 id, compared with the reel id itself
   std::vector<Special> specials{};
+  std::vector<SymbolName> symbols{};  // every whole class a reel can show, named
   Paytable paytable{};
   HighlightRule highlight{};
   ThirdStopFollowUp thirdStop = ThirdStopFollowUp::ScoreNow;

@@ -131,6 +131,18 @@ std::vector<TwinSection> pays1And6() {
   };
 }
 
+// The words of the art: sym_seven, sym_bar3, sym_bar2, sym_bar, sym_cherry, sym_diamond.
+std::vector<SymbolName> symbols1And6() {
+  return {
+      {0, kAllReels, "7", "7s"},
+      {1, kAllReels, "triple bar", "triple bars"},
+      {2, kAllReels, "double bar", "double bars"},
+      {3, kAllReels, "bar", "bars"},
+      {6, kAllReels, "cherry", "cherries"},
+      {9, kAllReels, "diamond", "diamonds"},
+  };
+}
+
 HighlightRule highlightIdsBy6() {
   return {HighlightRule::Numbers::ReelIds, 6, {{{0_id, 6_id}, {0_id, 6_id}, {0_id, 6_id}}}};
 }
@@ -205,6 +217,26 @@ std::vector<TwinSection> pays2And5() {
         {"anything else",                 anything(),             {0, plain},    {0, plain}},
     }},
   };
+}
+
+// The other machines draw their classes alike (machine7's reel-2 6 aside): sym_seven,
+// sym_diamond, sym_bar, sym_cherry, sym_bell, sym_bar3, sym_star, sym_melon, sym_plum, sym_crown.
+std::vector<SymbolName> symbolsOthers(std::vector<SymbolName> before = {}) {
+  std::vector<SymbolName> out = std::move(before);
+  const std::vector<SymbolName> common = {
+      {0, kAllReels, "7", "7s"},
+      {1, kAllReels, "diamond", "diamonds"},
+      {2, kAllReels, "bar", "bars"},
+      {3, kAllReels, "cherry", "cherries"},
+      {4, kAllReels, "bell", "bells"},
+      {5, kAllReels, "triple bar", "triple bars"},
+      {6, kAllReels, "star", "stars"},
+      {7, kAllReels, "melon", "melons"},
+      {9, kAllReels, "plum", "plums"},
+      {10, kAllReels, "crown", "crowns"},
+  };
+  out.insert(out.end(), common.begin(), common.end());
+  return out;
 }
 
 // Machines whose highlight passes classes and is limited by class 3.
@@ -533,6 +565,9 @@ std::vector<Special> specials2And5() {
 std::vector<Special> specials3And8() {
   return {{"0", classSet({0}), kAllReels}, {"6", classSet({6}), kAllReels}};
 }
+// Reel 2's 6 is drawn as a crown, reel 3's as a star.
+std::vector<SymbolName> symbols7() { return symbolsOthers({{6, kReel2, "crown", "crowns"}}); }
+
 std::vector<Special> specials7() {
   return {{"0", classSet({0}), kAllReels},
           {"the reel-2 6", classSet({6}), kReel2},
@@ -555,6 +590,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes1Reels12(), classes1Reels12(), classes1Reel3()},
           .wheelStop = 8_id,
           .specials = specialsZero(),
+          .symbols = symbols1And6(),
           .paytable = pick(pays1And6(), Side::Left),
           .highlight = highlightIdsBy6(),
           .thirdStop = Follow::Nudge,
@@ -573,6 +609,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes2Reels12(), classes2Reels12(), {}},
           .wheelStop = 7_id,
           .specials = specials2And5(),
+          .symbols = symbolsOthers(),
           .paytable = pick(pays2And5(), Side::Left),
           .highlight = highlightClassesBy3(),
           .thirdStop = Follow::ScoreNow,
@@ -591,6 +628,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes3Reels12(), classes3Reels12(), {}},
           .wheelStop = 7_id,
           .specials = specials3And8(),
+          .symbols = symbolsOthers(),
           .paytable = pick(pays3And8(), Side::Left),
           .highlight = highlightClassesBy3(),
           .thirdStop = Follow::ScoreNow,
@@ -609,6 +647,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes4Reel1(), classes4Reel2(), classes4Reel3()},
           .wheelStop = 8_id,
           .specials = specials4(),
+          .symbols = symbolsOthers(),
           .paytable = pays4(),
           .highlight = {HighlightRule::Numbers::Classes, 3,
                         {{{0_id, 3_id}, {0_id, 3_id, 6_id, 8_id}, {0_id, 3_id}}}},
@@ -629,6 +668,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes2Reels12(), classes2Reels12(), {}},
           .wheelStop = 7_id,
           .specials = specials2And5(),
+          .symbols = symbolsOthers(),
           .paytable = pick(pays2And5(), Side::Right),
           .highlight = highlightClassesBy3(),
           .thirdStop = Follow::ScoreAfterWait,
@@ -648,6 +688,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes1Reels12(), classes1Reels12(), classes1Reel3()},
           .wheelStop = 8_id,
           .specials = specialsZero(),
+          .symbols = symbols1And6(),
           .paytable = pick(pays1And6(), Side::Right),
           .highlight = highlightIdsBy6(),
           .thirdStop = Follow::Nudge,
@@ -666,6 +707,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes7Reel1(), classes7Reel2(), {}},
           .wheelStop = 7_id,
           .specials = specials7(),
+          .symbols = symbols7(),
           .paytable = pays7(),
           .highlight = highlightClassesBy3(),
           .thirdStop = Follow::ScoreNow,
@@ -685,6 +727,7 @@ std::vector<RuleSet> buildAll() {
           .classTables = {classes3Reels12(), classes3Reels12(), {}},
           .wheelStop = 7_id,
           .specials = specials3And8(),
+          .symbols = symbolsOthers(),
           .paytable = pick(pays3And8(), Side::Right),
           .highlight = highlightClassesBy3(),
           .thirdStop = Follow::ScoreNow,
@@ -708,6 +751,20 @@ std::vector<RuleSet> buildAll() {
 
 void checkStop(const RuleSet& r, const std::string& where, HalfId id) {
   if (id < 0 || id >= r.stopCount) fault(r, where, "reel id " + std::to_string(reelId(id)) + " is not a stop");
+}
+
+// Calls fn(reel, class) for the whole class of every symbol stop, the wheel stop left out.
+template <class Fn>
+void forEachShownClass(const RuleSet& r, Fn fn) {
+  for (int reel = 0; reel < kReels; ++reel) {
+    for (HalfId id = 0; id < r.stopCount; id += 2) {
+      if (reel == 2 && id == r.wheelStop) continue;
+      int cls = id / 2;  // an id the table does not list reads as itself
+      for (const ClassEntry& e : r.classTables[reel])
+        if (std::find(e.ids.begin(), e.ids.end(), id) != e.ids.end()) cls = e.cls.isWhole() ? e.cls.value : -1;
+      if (cls >= 0) fn(reel, cls);
+    }
+  }
 }
 
 int popcount(unsigned v) {
@@ -744,6 +801,11 @@ void validate(const RuleSet& r) {
   if (r.thirdStop == ThirdStopFollowUp::ScoreAfterWait && !(r.scoreWaitSeconds > 0))
     fault(r, "", "a score wait needs a positive duration");
   if (r.highestPictureIndex < 0) fault(r, "", "no highlight pictures");
+  forEachShownClass(r, [&](int reel, int cls) {
+    const SymbolName* n = symbolName(r, cls, static_cast<ReelMask>(1u << reel));
+    if (n == nullptr || n->name.empty() || n->plural.empty())
+      fault(r, "reel " + std::to_string(reel + 1), "class " + std::to_string(cls) + " has no player's name");
+  });
 
   for (std::size_t s = 0; s < r.paytable.size(); ++s) {
     const Section& sec = r.paytable[s];
@@ -786,6 +848,25 @@ void validate(const RuleSet& r) {
         fault(r, rowWhere, "count range out of order");
     }
   }
+}
+
+const SymbolName* symbolName(const RuleSet& rules, int cls, ReelMask reels) {
+  for (const SymbolName& n : rules.symbols)
+    if (n.cls == cls && (n.reels & reels) != 0) return &n;
+  return nullptr;
+}
+
+std::vector<ShownSymbol> shownSymbols(const RuleSet& rules) {
+  std::vector<ShownSymbol> out;
+  forEachShownClass(rules, [&](int reel, int cls) {
+    const SymbolName* n = symbolName(rules, cls, static_cast<ReelMask>(1u << reel));
+    auto same = [&](const ShownSymbol& s) { return s.cls == cls && s.name == n; };
+    auto it = std::find_if(out.begin(), out.end(), same);
+    if (it == out.end()) it = out.insert(out.end(), ShownSymbol{cls, 0, n});
+    it->reels = static_cast<ReelMask>(it->reels | (1u << reel));
+  });
+  std::stable_sort(out.begin(), out.end(), [](const ShownSymbol& a, const ShownSymbol& b) { return a.cls < b.cls; });
+  return out;
 }
 
 const RuleSet& ruleSet(int machine) {

@@ -16,8 +16,10 @@ namespace velmora {
 // Every width runs this one code, so a narrow generator can be checked exhaustively for the
 // 32-bit path. draw() must return values in [0, 2^Bits). n == 0 gives 0 without drawing;
 // n > 2^Bits cannot be served and throws std::invalid_argument.
+// Always inlined: an out-of-line copy (which GCC makes of the rejection part) takes the
+// generator's address, so its state goes back to memory on every draw of a caller's loop.
 template <unsigned Bits, class Draw>
-std::uint32_t reduceBits(std::uint32_t n, Draw&& draw) {
+[[gnu::always_inline]] inline std::uint32_t reduceBits(std::uint32_t n, Draw&& draw) {
   static_assert(Bits >= 1 && Bits <= 32, "the product x * n must fit in 64 bits");
   constexpr std::uint64_t range = std::uint64_t{1} << Bits;
   constexpr std::uint64_t mask = range - 1;
@@ -26,7 +28,7 @@ std::uint32_t reduceBits(std::uint32_t n, Draw&& draw) {
     if (n > range) throw std::invalid_argument("reduceBits: n exceeds the generator's range");
   }
   std::uint64_t product = static_cast<std::uint64_t>(draw()) * n;
-  if ((product & mask) < n) {
+  if ((product & mask) < n) [[unlikely]] {
     // Only now pay for the division: the threshold is 2^Bits mod n.
     const std::uint64_t threshold = (range - n) % n;
     while ((product & mask) < threshold) product = static_cast<std::uint64_t>(draw()) * n;
@@ -58,16 +60,15 @@ class RandomSource {
 // simulator's fast path draws exactly what the game's SeededRandom draws, at full speed.
 class Xoshiro256 {
  public:
+  // splitmix64 spreads any seed, 0 included, over the state. Written out word by word: a loop
+  // over s_ walks it by pointer, and then the compiler keeps the state in memory, not registers.
   explicit Xoshiro256(std::uint64_t seed) {
-    std::uint64_t state = seed;
-    for (auto& word : s_) {  // splitmix64 spreads any seed, 0 included, over the state
-      std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      word = z ^ (z >> 31);
-    }
+    s_[0] = splitmix(seed);
+    s_[1] = splitmix(seed);
+    s_[2] = splitmix(seed);
+    s_[3] = splitmix(seed);
   }
-  std::uint64_t next() {
+  [[gnu::always_inline]] std::uint64_t next() {
     const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
     const std::uint64_t t = s_[1] << 17;
     s_[2] ^= s_[0];
@@ -79,11 +80,11 @@ class Xoshiro256 {
     return result;
   }
   // Uniform in [0, n): the high half of an output is xoshiro256**'s strongest part.
-  std::uint32_t below(std::uint32_t n) {
-    return reduceBits<32>(n, [this] { return static_cast<std::uint32_t>(next() >> 32); });
+  [[gnu::always_inline]] std::uint32_t below(std::uint32_t n) {
+    return reduceBits<32>(n, [this]() __attribute__((always_inline)) { return static_cast<std::uint32_t>(next() >> 32); });
   }
   // Uniform in [a, b); a when b <= a. b - a is at most 2^32 - 1, so it fits the reduction.
-  std::int32_t range(std::int32_t a, std::int32_t b) {
+  [[gnu::always_inline]] std::int32_t range(std::int32_t a, std::int32_t b) {
     if (b <= a) return a;
     const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
     return static_cast<std::int32_t>(static_cast<std::int64_t>(a) + below(span));
@@ -91,6 +92,12 @@ class Xoshiro256 {
 
  private:
   static constexpr std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  static constexpr std::uint64_t splitmix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
   std::uint64_t s_[4];
 };
 

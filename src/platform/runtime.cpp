@@ -80,6 +80,16 @@ namespace {
 bool receives(Object* o) {
   return o && o->hasButton() && o->button().interactable && o->shownInHierarchy() && !o->destroyPending();
 }
+bool operates(Object* o) {
+  const ButtonWidget& b = o->button();
+  return !b.onClick.empty() || !b.onPointerDown.empty() || !b.onPointerUp.empty();
+}
+// Every button that does something clicks as the finger goes down (a backdrop that only catches
+// presses stays silent). One source for all clicks: a new one cuts the last short.
+void click(AudioBackend& audio, Object* o) {
+  static const char clickSource = 0;
+  if (operates(o)) audio.play("click", false, 1, &clickSource);
+}
 // Operations may change the bound list; run a copy.
 void runAll(std::vector<std::function<void()>> ops) {
   for (auto& op : ops) op();
@@ -88,6 +98,7 @@ void runAll(std::vector<std::function<void()>> ops) {
 
 bool Runtime::press(Object& button) {
   if (!receives(&button)) return false;
+  click(audio(), &button);
   runAll(button.button().onPointerDown);
   if (receives(&button)) runAll(button.button().onPointerUp);
   if (receives(&button)) runAll(button.button().onClick);
@@ -101,6 +112,7 @@ void Runtime::deliverPointer(const PointerEvent& e) {
     case PointerEvent::Down:
       if (!receives(o)) return;
       pointerDownOn_ = target;
+      click(audio(), o);
       runAll(o->button().onPointerDown);
       break;
     case PointerEvent::Up: {

@@ -2,6 +2,7 @@
 #include "platform/tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -14,7 +15,7 @@ namespace {
 constexpr double kEps = 1e-9;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool isScalar(TweenProperty p) { return p != TweenProperty::LocalPosition && p != TweenProperty::LocalScale; }
+constexpr bool isScalar(TweenProperty p) { return p != TweenProperty::LocalPosition && p != TweenProperty::LocalScale; }
 
 double normalisedAngle(double a) {
   a = std::fmod(a, 360.0);
@@ -30,10 +31,7 @@ double wrappedDelta(double d) {
   return d;
 }
 
-Vec3 lerp(Vec3 a, Vec3 b, double f) {
-  return {static_cast<float>(a.x + (double(b.x) - a.x) * f), static_cast<float>(a.y + (double(b.y) - a.y) * f),
-          static_cast<float>(a.z + (double(b.z) - a.z) * f)};
-}
+inline float lerp(float a, float b, double f) { return static_cast<float>(a + (double(b) - a) * f); }
 
 Vec3 read(TweenProperty p, const Object& obj) {
   switch (p) {
@@ -77,6 +75,32 @@ inline void write(TweenProperty property, bool snap, Object& obj, Vec3 v) {
   }
 }
 
+// A step's value, eased by f, set into the target: one function per property and snapping,
+// chosen when the tween starts, so that a step makes one call instead of testing both.
+template <TweenProperty P, bool Snap>
+void setEased(Object& obj, const Vec3& from, const Vec3& to, double f) {
+  if constexpr (isScalar(P))
+    write(P, Snap, obj, {lerp(from.x, to.x, f), 0, 0});
+  else
+    write(P, Snap, obj, {lerp(from.x, to.x, f), lerp(from.y, to.y, f), lerp(from.z, to.z, f)});
+}
+
+template <TweenProperty P>
+constexpr std::array<TweenSetter, 2> settersOf = {setEased<P, false>, setEased<P, true>};
+
+TweenSetter setterFor(TweenProperty p, bool snap) {
+  switch (p) {
+    case TweenProperty::LocalX: return settersOf<TweenProperty::LocalX>[snap];
+    case TweenProperty::LocalY: return settersOf<TweenProperty::LocalY>[snap];
+    case TweenProperty::LocalPosition: return settersOf<TweenProperty::LocalPosition>[snap];
+    case TweenProperty::LocalScale: return settersOf<TweenProperty::LocalScale>[snap];
+    case TweenProperty::LocalScaleX: return settersOf<TweenProperty::LocalScaleX>[snap];
+    case TweenProperty::Rotation: return settersOf<TweenProperty::Rotation>[snap];
+    case TweenProperty::Alpha: return settersOf<TweenProperty::Alpha>[snap];
+  }
+  return settersOf<TweenProperty::LocalY>[snap];
+}
+
 }  // namespace
 
 TweenId TweenEngine::start(TweenSpec spec, double now) {
@@ -90,73 +114,85 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   // An endless tween of no length would turn forever within one instant.
   if (spec.loops == -1 && spec.duration == 0 && spec.speed == 0) return 0;
 
-  Tween t;
   const TweenId id = nextId_++;
-  t.id = id;
+  Tween t;
   t.raw = obj.get();
-  t.targetId = obj->id();
-  t.startTime = now;
-  t.spec = std::move(spec);
-  (advancing_ ? pending_ : tweens_).push_back(std::move(t));
+  t.target = std::move(spec.target);
+  t.t0 = now + spec.delay;
+  t.duration = spec.duration;
+  t.overshoot = spec.overshoot;
+  t.property = spec.property;
+  t.ease = spec.ease;
+  t.set = setterFor(spec.property, spec.snap);
+  t.pingPong = spec.loopMode == LoopMode::PingPong;
+  t.endsAtStart = t.pingPong && spec.loops > 0 && spec.loops % 2 == 0;
+  t.snap = spec.snap;
+  TweenInfo info;
+  info.id = id;
+  info.key = spec.key;
+  info.targetId = obj->id();
+  info.to = spec.to;
+  info.speed = spec.speed;
+  info.loops = spec.loops;
+  info.rotationMode = spec.rotationMode;
+  info.onComplete = std::move(spec.onComplete);
+  (advancing_ ? pending_ : tweens_).push(std::move(t), std::move(info));
   return id;
 }
 
-void TweenEngine::apply(const Tween& t, Object& obj, Vec3 value) { write(t.spec.property, t.spec.snap, obj, value); }
-
-void TweenEngine::begin(Tween& t, Object& obj) {
+void TweenEngine::begin(Tween& t, const TweenInfo& info, Object& obj) {
   t.begun = true;
-  t.from = read(t.spec.property, obj);
-  t.to = t.spec.to;
-  if (isScalar(t.spec.property)) t.to.y = t.to.z = 0;
-  if (t.spec.property == TweenProperty::Rotation && t.spec.rotationMode == RotationMode::Shortest)
+  t.from = read(t.property, obj);
+  t.to = info.to;
+  if (isScalar(t.property)) t.to.y = t.to.z = 0;
+  if (t.property == TweenProperty::Rotation && info.rotationMode == RotationMode::Shortest)
     t.to.x = static_cast<float>(t.from.x + wrappedDelta(double(t.to.x) - t.from.x));
 
-  t.duration = t.spec.duration;
-  if (t.spec.speed > 0) {
+  if (info.speed > 0) {
     const double dx = double(t.to.x) - t.from.x, dy = double(t.to.y) - t.from.y, dz = double(t.to.z) - t.from.z;
-    t.duration = std::sqrt(dx * dx + dy * dy + dz * dz) / t.spec.speed;
+    t.duration = std::sqrt(dx * dx + dy * dy + dz * dz) / info.speed;
   }
   if (!(t.duration > 0)) t.duration = 0;
   t.perLeg = t.duration > 0 ? 1 / t.duration : 0;
-  t.span = t.spec.loops < 0 ? kInf : t.duration * t.spec.loops;
+  t.span = info.loops < 0 ? kInf : t.duration * info.loops;
   // A speed-based endless tween that has nowhere to go ends quietly, as if rejected at start.
-  if (t.spec.loops == -1 && t.duration == 0) {
-    apply(t, obj, t.to);
+  if (info.loops == -1 && t.duration == 0) {
+    write(t.property, t.snap, obj, t.to);
     t.done = true;
     dirty_ = true;
   }
 }
 
-Vec3 TweenEngine::finalValue(const Tween& t) {
-  if (t.spec.loopMode == LoopMode::PingPong && t.spec.loops > 0 && t.spec.loops % 2 == 0) return t.from;
-  return t.to;
-}
+Vec3 TweenEngine::finalValue(const Tween& t) { return t.endsAtStart ? t.from : t.to; }
 
-double TweenEngine::endTime(const Tween& t) { return t.startTime + t.spec.delay + t.span; }
-
-bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
-  if (!(elapsed > 0)) elapsed = 0;  // a clock set back (or NaN) holds the start
-  if (elapsed + kEps >= t.span) {  // a zero span (no duration) ends at once
-    apply(t, obj, finalValue(t));
+inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
+  elapsed = elapsed > 0 ? elapsed : 0;  // a clock set back (or NaN) holds the start
+  if (elapsed + kEps >= t.span) [[unlikely]] {  // a zero span (no duration) ends at once
+    write(t.property, t.snap, obj, finalValue(t));
     return true;
   }
   // Legs done so far; the integer conversion is floor() for these non-negative counts and
   // far cheaper. An absurd count (a vanishing duration, aeons of play) takes the slow way.
   const double legs = (elapsed + kEps) * t.perLeg;
   double leg;
-  bool odd;
-  if (legs < 9.0e15) {
-    const auto n = static_cast<std::uint64_t>(legs);
+  std::int64_t odd;
+  if (legs < 9.0e15) [[likely]] {
+    const auto n = static_cast<std::int64_t>(legs);
     leg = static_cast<double>(n);
-    odd = (n & 1) != 0;
+    odd = n & 1;
   } else {
     leg = std::floor(legs);
     odd = std::fmod(leg, 2.0) != 0;
   }
-  const double within = std::clamp((elapsed - leg * t.duration) * t.perLeg, 0.0, 1.0);
-  const bool forward = t.spec.loopMode == LoopMode::Restart || !odd;
-  const double f = ease(t.spec.ease, forward ? within : 1 - within, t.spec.overshoot);
-  apply(t, obj, lerp(t.from, t.to, f));
+  // Clamped to 0..1 (a NaN becomes 0); plain comparisons, which cost no call in a debug build.
+  double within = (elapsed - leg * t.duration) * t.perLeg;
+  within = within > 0 ? within : 0;
+  within = within < 1 ? within : 1;
+  // A back leg runs the forward leg backwards in time. Both are worked out so that the compiler
+  // picks one without a branch: the legs of neighbouring tweens turn at unrelated moments.
+  const double back = 1 - within;
+  const double f = easeWithin(t.ease, (odd & t.pingPong) ? back : within, t.overshoot);
+  t.set(obj, t.from, t.to, f);
   return false;
 }
 
@@ -171,32 +207,32 @@ void TweenEngine::advance(double now) {
   } finish{*this};
 
   const std::size_t n = tweens_.size();
+  Tween* const hot = tweens_.hot.data();
   for (std::size_t i = 0; i < n; ++i) {
-    Tween& t = tweens_[i];
+    Tween& t = hot[i];
     if (t.done) continue;
     // Single thread: nothing can free the target between this check and the value being set,
     // so the raw pointer stands in for a lock() (which would cost two atomic operations).
-    if (t.spec.target.expired()) {
+    if (t.target.expired()) [[unlikely]] {
       t.done = true;  // quietly: the callback would reach a destroyed object
       dirty_ = true;
       continue;
     }
-    assert(t.spec.target.lock().get() == t.raw && "a tween writes only the target it holds");
-    Object& obj = *t.raw;
-    const double t0 = t.startTime + t.spec.delay;
-    if (!t.begun) {
-      if (now + kEps < t0) continue;
+    if (!t.begun) [[unlikely]] {
+      if (now + kEps < t.t0) continue;
+      // Checked once a tween, where it begins: the step below writes through the raw pointer.
+      assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
       ++events_;
-      begin(t, obj);
+      begin(t, tweens_.info[i], *t.raw);
       if (t.done) continue;
     }
-    if (step(t, obj, now - t0)) {
+    if (step(t, *t.raw, now - t.t0)) [[unlikely]] {
       ++events_;
       t.done = true;
       dirty_ = true;
-      if (t.spec.onComplete) {
+      if (tweens_.info[i].onComplete) {
         t.callbackOwed = true;
-        endings_.push_back({endTime(t), t.id, i});
+        endings_.push_back({t.t0 + t.span, tweens_.info[i].id, i});
       }
     }
   }
@@ -206,96 +242,114 @@ void TweenEngine::advance(double now) {
             [](const Ending& a, const Ending& b) { return a.time != b.time ? a.time < b.time : a.id < b.id; });
   // By index: callbacks may stop tweens (which only marks them) or start tweens (into pending_).
   for (std::size_t k = 0; k < endings_.size(); ++k) {
-    Tween& t = tweens_[endings_[k].index];
+    const std::size_t i = endings_[k].index;
+    Tween& t = tweens_.hot[i];
     if (!t.callbackOwed) continue;  // cancelled or already run by a stop
     t.callbackOwed = false;
-    if (t.spec.target.expired()) continue;  // an earlier callback freed the target: quietly
-    auto fn = std::move(t.spec.onComplete);
+    if (t.target.expired()) continue;  // an earlier callback freed the target: quietly
+    auto fn = std::move(tweens_.info[i].onComplete);
     fn();
   }
 }
 
 void TweenEngine::finishAdvance() {
   // Only a throwing callback leaves debts behind; they are dropped with it.
-  for (const auto& e : endings_) tweens_[e.index].callbackOwed = false;
+  for (const auto& e : endings_) tweens_.hot[e.index].callbackOwed = false;
   endings_.clear();
   compact();
-  for (auto& t : pending_) tweens_.push_back(std::move(t));
+  for (std::size_t i = 0; i < pending_.size(); ++i) tweens_.push(std::move(pending_.hot[i]), std::move(pending_.info[i]));
   pending_.clear();
   advancing_ = false;
+}
+
+void TweenEngine::TweenList::removeDone() {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < size(); ++r) {
+    if (hot[r].done) continue;
+    if (w != r) {
+      hot[w] = std::move(hot[r]);
+      info[w] = std::move(info[r]);
+    }
+    ++w;
+  }
+  hot.resize(w);
+  info.resize(w);
 }
 
 void TweenEngine::compact() {
   if (!dirty_) return;
   dirty_ = false;
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < tweens_.size(); ++r) {
-    if (tweens_[r].done) continue;
-    if (w != r) tweens_[w] = std::move(tweens_[r]);
-    ++w;
-  }
-  tweens_.erase(tweens_.begin() + static_cast<std::ptrdiff_t>(w), tweens_.end());
+  tweens_.removeDone();
 }
 
 template <class Match>
 void TweenEngine::stopWhere(const Match& match, bool complete) {
   // Values are settled for every match first; callbacks run after, so that what they start or
-  // stop never meets this loop.
+  // stop never meets this loop. The list reuses the last one's room (a stop from inside one of
+  // these callbacks finds none and makes its own), so that a stop allocates nothing.
   std::vector<std::function<void()>> callbacks;
-  auto settle = [&](Tween& t, bool inTweens) {
+  callbacks.swap(spareCallbacks_);
+  auto settle = [&](Tween& t, TweenInfo& info, bool inTweens) {
     if (t.done) {
       // Ended earlier in this advance(): the owed callback is dropped or run now, never twice.
       if (t.callbackOwed) {
         t.callbackOwed = false;
-        if (complete && !t.spec.target.expired()) callbacks.push_back(std::move(t.spec.onComplete));
+        if (complete && !t.target.expired()) callbacks.push_back(std::move(info.onComplete));
       }
       return;
     }
     t.done = true;
     if (inTweens) dirty_ = true;
-    if (!complete || t.spec.target.expired()) return;
-    assert(t.spec.target.lock().get() == t.raw && "a tween writes only the target it holds");
+    if (!complete || t.target.expired()) return;
+    assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
     Object& obj = *t.raw;
     if (!t.begun) {
-      begin(t, obj);
-      if (t.spec.loops == -1 && t.duration == 0) return;  // nowhere to go: no completion
+      begin(t, info, obj);
+      if (info.loops == -1 && t.duration == 0) return;  // nowhere to go: no completion
     }
-    apply(t, obj, finalValue(t));
-    if (t.spec.onComplete) callbacks.push_back(std::move(t.spec.onComplete));
+    write(t.property, t.snap, obj, finalValue(t));
+    if (info.onComplete) callbacks.push_back(std::move(info.onComplete));
   };
-  for (auto& t : tweens_)
-    if (match(t)) settle(t, true);
-  for (auto& t : pending_)
-    if (match(t)) settle(t, false);
+  for (std::size_t i = 0; i < tweens_.size(); ++i)
+    if (match(tweens_.hot[i], tweens_.info[i])) settle(tweens_.hot[i], tweens_.info[i], true);
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (match(pending_.hot[i], pending_.info[i])) settle(pending_.hot[i], pending_.info[i], false);
   if (!advancing_) {
     compact();
   } else {
-    // Stopped pending tweens never join.
-    std::erase_if(pending_, [](const Tween& t) { return t.done; });
+    pending_.removeDone();  // stopped pending tweens never join
   }
+  struct GiveBack {  // also when a callback throws
+    std::vector<std::function<void()>>& list;
+    std::vector<std::function<void()>>& spare;
+    ~GiveBack() {
+      list.clear();
+      if (list.capacity() > spare.capacity()) list.swap(spare);
+    }
+  } giveBack{callbacks, spareCallbacks_};
   for (auto& fn : callbacks) fn();
 }
 
 void TweenEngine::stopByKey(std::uint64_t key, bool complete) {
   if (key == kNoTweenKey) return;
-  stopWhere([key](const Tween& t) { return t.spec.key == key; }, complete);
+  stopWhere([key](const Tween&, const TweenInfo& i) { return i.key == key; }, complete);
 }
 
 void TweenEngine::stopByTarget(const Object& target, bool complete) {
   const std::uint64_t id = target.id();
-  stopWhere([id](const Tween& t) { return t.targetId == id; }, complete);
+  stopWhere([id](const Tween&, const TweenInfo& i) { return i.targetId == id; }, complete);
 }
 
 void TweenEngine::stop(TweenId id, bool complete) {
   if (id == 0) return;
-  stopWhere([id](const Tween& t) { return t.id == id; }, complete);
+  stopWhere([id](const Tween&, const TweenInfo& i) { return i.id == id; }, complete);
 }
 
 void TweenEngine::clear() {
   pending_.clear();
   if (advancing_) {
     // advance() still walks tweens_ by index: mark, and let its end remove them.
-    for (auto& t : tweens_) {
+    for (auto& t : tweens_.hot) {
       t.done = true;
       t.callbackOwed = false;
     }
@@ -309,15 +363,15 @@ void TweenEngine::clear() {
 bool TweenEngine::running(TweenId id) const {
   if (id == 0) return false;
   for (const auto* list : {&tweens_, &pending_})
-    for (const auto& t : *list)
-      if (t.id == id) return !t.done;
+    for (std::size_t i = 0; i < list->size(); ++i)
+      if (list->info[i].id == id) return !list->hot[i].done;
   return false;
 }
 
 std::size_t TweenEngine::activeCount() const {
   std::size_t n = 0;
   for (const auto* list : {&tweens_, &pending_})
-    for (const auto& t : *list) n += t.done ? 0 : 1;
+    for (const auto& t : list->hot) n += t.done ? 0 : 1;
   return n;
 }
 
@@ -325,22 +379,21 @@ std::size_t TweenEngine::countForTarget(const Object& target) const {
   const std::uint64_t id = target.id();
   std::size_t n = 0;
   for (const auto* list : {&tweens_, &pending_})
-    for (const auto& t : *list) n += !t.done && t.targetId == id ? 1 : 0;
+    for (std::size_t i = 0; i < list->size(); ++i) n += !list->hot[i].done && list->info[i].targetId == id ? 1 : 0;
   return n;
 }
 
 double TweenEngine::nextEventTime() const {
   double best = kInf;
   for (const auto* list : {&tweens_, &pending_}) {
-    for (const auto& t : *list) {
-      if (t.done || t.spec.target.expired()) continue;
-      const double t0 = t.startTime + t.spec.delay;
+    for (const auto& t : list->hot) {
+      if (t.done || t.target.expired()) continue;
       if (!t.begun || t.duration == 0) {
-        best = std::min(best, t0);
+        best = std::min(best, t.t0);
         continue;
       }
-      const double legs = std::floor((lastNow_ - t0 + kEps) * t.perLeg);
-      best = std::min({best, t0 + (legs + 1) * t.duration, endTime(t)});
+      const double legs = std::floor((lastNow_ - t.t0 + kEps) * t.perLeg);
+      best = std::min({best, t.t0 + (legs + 1) * t.duration, t.t0 + t.span});
     }
   }
   return best;

@@ -34,7 +34,7 @@
 
 namespace velmora {
 
-enum class TweenProperty { LocalX, LocalY, LocalPosition, LocalScale, LocalScaleX, Rotation, Alpha };
+enum class TweenProperty : std::uint8_t { LocalX, LocalY, LocalPosition, LocalScale, LocalScaleX, Rotation, Alpha };
 enum class LoopMode { Restart, PingPong };
 enum class RotationMode {
   Shortest,  // from the current angle (0..360) the shorter way to the end angle; -180 stays -180
@@ -42,6 +42,8 @@ enum class RotationMode {
 };
 
 using TweenId = std::uint64_t;  // 0: none
+// Sets a tween's property of an object to from + (to - from) * f (snapped when asked).
+using TweenSetter = void (*)(Object& target, const Vec3& from, const Vec3& to, double f);
 constexpr std::uint64_t kNoTweenKey = 0;
 
 struct TweenSpec {
@@ -94,20 +96,53 @@ class TweenEngine {
   std::uint64_t eventCount() const { return events_; }
 
  private:
+  // A tween is two records at the same index of two lists: what every frame's step reads, kept
+  // small and together so that a frame walks memory in order, and what only starting, beginning,
+  // ending and stopping read.
   struct Tween {
-    TweenId id = 0;
-    TweenSpec spec;
-    Object* raw = nullptr;        // only dereferenced while spec.target has not expired
-    std::uint64_t targetId = 0;   // what stopByTarget matches: an address may be reused, an id never
-    double startTime = 0;         // when it was started (delay counts from here)
-    bool begun = false;           // start value read
-    bool done = false;            // ended or stopped; removed at the next compaction
-    bool callbackOwed = false;    // ended in the current advance(), callback not run yet
+    Object* raw = nullptr;      // only dereferenced while target has not expired
+    TweenSetter set = nullptr;  // sets the property eased by a fraction
+    ObjectRef target;
+    double t0 = 0;              // when the first leg begins: the start time plus the delay
+    double span = 0;            // all legs: duration * loops, infinity when endless
+    double duration = 0;        // of one leg
+    double perLeg = 0;          // 1 / duration (0 when the duration is 0)
+    double overshoot = 0;       // for OutBack
     Vec3 from{};
-    Vec3 to{};
-    double duration = 0;          // of one leg
-    double perLeg = 0;            // 1 / duration (0 when the duration is 0)
-    double span = 0;              // all legs: duration * loops, infinity when endless
+    Vec3 to{};                  // the end value once begun
+    TweenProperty property = TweenProperty::LocalY;
+    Ease ease = Ease::OutQuad;
+    bool pingPong = false;
+    bool endsAtStart = false;   // an even count of back-and-forth legs
+    bool snap = false;
+    bool begun = false;         // start value read
+    bool done = false;          // ended or stopped; removed at the next compaction
+    bool callbackOwed = false;  // ended in the current advance(), callback not run yet
+  };
+  struct TweenInfo {
+    TweenId id = 0;
+    std::uint64_t key = kNoTweenKey;
+    std::uint64_t targetId = 0;  // what stopByTarget matches: an address may be reused, an id never
+    Vec3 to{};                   // as asked; scalar properties use to.x
+    double speed = 0;
+    int loops = 1;
+    RotationMode rotationMode = RotationMode::Shortest;
+    std::function<void()> onComplete;
+  };
+  // The two lists of a tween set, kept in step.
+  struct TweenList {
+    std::vector<Tween> hot;
+    std::vector<TweenInfo> info;
+    std::size_t size() const { return hot.size(); }
+    void push(Tween&& t, TweenInfo&& i) {
+      hot.push_back(std::move(t));
+      info.push_back(std::move(i));
+    }
+    void clear() {
+      hot.clear();
+      info.clear();
+    }
+    void removeDone();  // keeps the order of the others
   };
   // A tween that ended in the current advance() and owes its callback.
   struct Ending {
@@ -115,20 +150,19 @@ class TweenEngine {
     TweenId id;
     std::size_t index;  // into tweens_, which does not grow or shrink during advance()
   };
-  void begin(Tween& t, Object& obj);
+  void begin(Tween& t, const TweenInfo& info, Object& obj);
   // Sets the value after `elapsed` seconds since the delay ended; true when the tween has ended.
-  bool step(Tween& t, Object& obj, double elapsed);
-  void apply(const Tween& t, Object& obj, Vec3 value);
+  static bool step(Tween& t, Object& obj, double elapsed);
   static Vec3 finalValue(const Tween& t);
-  static double endTime(const Tween& t);
   template <class Match>
   void stopWhere(const Match& match, bool complete);
   void compact();
   void finishAdvance();
 
-  std::vector<Tween> tweens_;
-  std::vector<Tween> pending_;  // started during advance(); joins tweens_ at its end
+  TweenList tweens_;
+  TweenList pending_;  // started during advance(); joins tweens_ at its end
   std::vector<Ending> endings_;
+  std::vector<std::function<void()>> spareCallbacks_;  // stopWhere()'s list, kept for its room
   bool advancing_ = false;
   bool dirty_ = false;          // some tween in tweens_ is done
   double lastNow_ = 0;          // the time of the latest advance()

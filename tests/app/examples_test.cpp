@@ -46,7 +46,8 @@ TEST_P(Examples, LogMatchesTheExpectedLog) {
   EXPECT_EQ(r.out, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Examples, ::testing::Values("single-spin", "auto-spin", "nudge-replay", "session"));
+INSTANTIATE_TEST_SUITE_P(Scripts, Examples, ::testing::Values("single-spin", "auto-spin", "nudge-replay", "session", "texts-lobby",
+                                                               "texts-machine"));
 
 TEST(Headless, WholeSessionStoresTheBalanceItPlayed) {
   // session.txt: four spins at 3 from 50,000 and one win of 3, then the rate box's exit.

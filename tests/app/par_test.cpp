@@ -60,6 +60,19 @@ TEST(Par, TextShowsTheSummaryAndEachSheet) {
   EXPECT_NE(text.find("return per credit bet"), std::string::npos);
 }
 
+TEST(Par, NamesTheSymbolsBesideTheirClasses) {
+  std::ostringstream text, json, err;
+  ASSERT_EQ(parCommand(7, 3, false, text, err), 0);
+  EXPECT_NE(text.str().find("symbols            0: 7, 1: diamond, 2: bar, 3: cherry, 4: bell, 5: triple bar, "
+                            "6: crown (reel 2), 6: star (reel 3)\n"),
+            std::string::npos)
+      << text.str();
+  ASSERT_EQ(parCommand(1, 3, true, json, err), 0);
+  const auto j = nlohmann::json::parse(json.str());
+  EXPECT_EQ(j["symbols"][0].dump(), R"({"class":0,"name":"7","reels":[1,2,3]})");
+  EXPECT_EQ(j["symbols"].size(), 6u);
+}
+
 TEST(Par, BadInputIsAClearErrorWithStatusTwo) {
   struct Case {
     std::vector<std::string> args;

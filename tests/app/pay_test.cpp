@@ -67,6 +67,26 @@ TEST(Pay, TextNamesTheSectionRowAndMultiple) {
   EXPECT_NE(out.str().find("section      2"), std::string::npos);
 }
 
+// Beside the class numbers, the names a player reads off the line: a gap is a blank.
+TEST(Pay, NamesTheSymbolsOnTheLine) {
+  struct Case {
+    int machine;
+    HalfIds ids;
+    std::string symbols;
+  };
+  const std::vector<Case> cases{
+      {1, {0, 0, 18}, R"(["7","7","diamond"])"},
+      {2, {0, 1, 14}, R"(["7","blank","bonus wheel"])"},  // machine 2 does not nudge
+      {7, {2, 12, 12}, R"(["diamond","crown","star"])"},  // one class 6, two symbols
+      {4, {0, 0, 0}, R"(["7","crown","7"])"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(payJson(ruleSet(c.machine), c.ids)["symbols"].dump(), c.symbols) << c.machine;
+  std::ostringstream out, err;
+  ASSERT_EQ(payCommand(1, {"0", "0", "9"}, false, false, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("classes      0  0  9\nsymbols      7, 7, diamond\n"), std::string::npos) << out.str();
+}
+
 TEST(Pay, BadInputIsAClearErrorWithStatusTwo) {
   struct Case {
     std::vector<std::string> args;

@@ -64,7 +64,8 @@ TEST_P(GameAgainstFastPath, SameSeedSameTotals) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, GameAgainstFastPath, ::testing::Range(1, kMachineCount + 1));
 
-// Bets that earn experience, balances that run out, and wins large enough to be banked.
+// Bets that earn experience, balances that run out, wins large enough to be banked, and a
+// balance just below the bank's threshold, which a wheel prize carries over it.
 TEST(GameAgainstFastPath, LevelRewardsRefillsAndBankingAgree) {
   struct Case {
     int machine;
@@ -72,7 +73,7 @@ TEST(GameAgainstFastPath, LevelRewardsRefillsAndBankingAgree) {
     std::int32_t bet;
     std::int32_t balance;
   };
-  for (const Case& c : std::vector<Case>{{4, 600, 250, 300}, {5, 1500, 50000, 50000}, {2, 400, 10, 20}}) {
+  for (const Case& c : std::vector<Case>{{4, 600, 250, 300}, {5, 1500, 50000, 50000}, {2, 400, 10, 20}, {3, 1500, 3, 1073700000}}) {
     const SimOptions o = options(c.machine, c.spins, c.bet, c.balance, 7);
     const SimTotals game = runFullGame({o, true});
     EXPECT_EQ(describe(game), describe(runFast(o))) << "machine " << c.machine;

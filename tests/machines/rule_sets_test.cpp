@@ -120,6 +120,7 @@ RuleSet tinyMachine(std::vector<Row> rows) {
   r.stopCount = 4;
   r.wheelStop = 1.5_id;
   r.highestPictureIndex = 1;
+  r.symbols = {{0, kAllReels, "7", "7s"}, {1, kAllReels, "bell", "bells"}};
   r.paytable = {{"everything", {}, 0, -1, {}, std::move(rows)}};
   return r;
 }
@@ -165,6 +166,31 @@ TEST(Validate, RejectsAStopOutsideTheMachine) {
   RuleSet r = tinyMachine({{"three 1", threeOfKind(1), {5}, false}});
   r.jackpotStops[2] = {2_id};
   EXPECT_THROW(validate(r), std::logic_error);
+}
+
+// Players read every symbol by its name, so a symbol some reel shows must have one there.
+TEST(Validate, RejectsASymbolWithoutAPlayersName) {
+  RuleSet r = tinyMachine({{"three 1", threeOfKind(1), {5}, false}});
+  EXPECT_NO_THROW(validate(r));
+  r.symbols[1].reels = kReel2 | kReel3;  // the bell named on reels 2 and 3 only
+  EXPECT_THROW(validate(r), std::logic_error);
+  r.symbols[1].reels = kAllReels;
+  r.symbols[1].plural.clear();
+  EXPECT_THROW(validate(r), std::logic_error);
+}
+
+// A class may look different on different reels: machine7's 6 is a crown on reel 2, a star on 3.
+TEST(SymbolNames, AreLookedUpByClassAndReel) {
+  const RuleSet& m7 = ruleSet(7);
+  EXPECT_EQ(symbolName(m7, 6, kReel2)->name, "crown");
+  EXPECT_EQ(symbolName(m7, 6, kReel3)->name, "star");
+  EXPECT_EQ(symbolName(ruleSet(1), 9)->plural, "diamonds");
+  EXPECT_EQ(symbolName(ruleSet(1), 4), nullptr);
+  std::vector<std::string> shown;
+  for (const ShownSymbol& s : shownSymbols(ruleSet(4)))
+    shown.push_back(std::to_string(s.cls) + " " + s.name->name + " " + std::to_string(s.reels));
+  EXPECT_EQ(shown, (std::vector<std::string>{"0 7 5", "1 diamond 7", "2 bar 7", "3 cherry 7", "4 bell 7",
+                                             "5 triple bar 7", "6 star 2", "7 melon 7", "9 plum 2", "10 crown 2"}));
 }
 
 }  // namespace

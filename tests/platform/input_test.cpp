@@ -48,6 +48,25 @@ TEST_F(InputTest, ReleaseReachesOnlyTheButtonThatReceivedThePress) {
   EXPECT_EQ(ops, want);
 }
 
+// A button that does something clicks once per press, a tap or a key's; one that only catches
+// presses (a popup's backdrop) and a dimmed one stay silent.
+TEST_F(InputTest, ButtonsThatActClickAsTheyArePressed) {
+  Object& backdrop = t.scene().root().addChild("backdrop");
+  backdrop.button();
+  const int before = t.audio->plays;
+  t.rt().queueTap(*btn);
+  t.frame();
+  EXPECT_EQ(t.audio->plays, before + 1);
+  t.rt().queueTap(backdrop);
+  btn->button().interactable = false;
+  t.rt().queueTap(*btn);
+  t.frame();
+  EXPECT_EQ(t.audio->plays, before + 1);
+  btn->button().interactable = true;
+  EXPECT_TRUE(t.rt().press(*btn));
+  EXPECT_EQ(t.audio->plays, before + 2);
+}
+
 TEST_F(InputTest, NotInteractableOrHiddenButtonsReceiveNothing) {
   btn->button().interactable = false;
   t.rt().queueTap(*btn);

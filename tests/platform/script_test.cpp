@@ -11,8 +11,8 @@ TEST(Script, ParsesEveryCommandAndSkipsComments) {
       "# a comment\n"
       "tap spinBtn   # trailing comment\n"
       "press spinBtn\nrelease spinBtn\nback\nwait 1.5\nfocus lost\nfocus back\n"
-      "key space\nad video rewarded\nleaderboard close\nshot out.png\nquit\n");
-  ASSERT_EQ(s.size(), 12u);
+      "key space\nad video rewarded\nleaderboard close\nshot out.png\ntexts\nquit\n");
+  ASSERT_EQ(s.size(), 13u);
   EXPECT_EQ(s[0].kind, ScriptCommand::Tap);
   EXPECT_EQ(s[0].target, "spinBtn");
   EXPECT_EQ(s[0].line, 2);
@@ -20,7 +20,8 @@ TEST(Script, ParsesEveryCommandAndSkipsComments) {
   EXPECT_DOUBLE_EQ(s[4].seconds, 1.5);
   EXPECT_EQ(s[8].kind, ScriptCommand::Service);
   EXPECT_EQ(s[8].target, "ad video rewarded");
-  EXPECT_EQ(s[11].kind, ScriptCommand::Quit);
+  EXPECT_EQ(s[11].kind, ScriptCommand::Texts);
+  EXPECT_EQ(s[12].kind, ScriptCommand::Quit);
 }
 
 TEST(Script, ErrorsNameTheLine) {
@@ -36,6 +37,7 @@ TEST(Script, ErrorsNameTheLine) {
       {"focus maybe\n", "line 1: usage: focus lost | focus back"},
       {"key tab\n", "line 1: unknown key \"tab\""},
       {"back now\n", "line 1: usage: back"},
+      {"texts lobby\n", "line 1: usage: texts"},
   };
   for (const auto& c : cases) {
     try {

@@ -82,6 +82,7 @@ std::string render(const ScriptCommand& c) {
     case ScriptCommand::Service: return c.target;
     case ScriptCommand::Shot: return "shot " + c.target;
     case ScriptCommand::Key: return "key " + c.target;
+    case ScriptCommand::Texts: return "texts";
   }
   return "?";
 }

@@ -17,13 +17,14 @@
 // restarted game recovers the original file itself, as a player's next launch would.
 //
 // Environment: VELMORA_KILLS (default 1000), VELMORA_KILL_SEED (default fixed),
-// VELMORA_KILL_WINDOW_MS (default 50: kills land in [0, start-up + window] after the start).
+// VELMORA_KILL_WINDOW_MS (default 50: kills land in [0, start-up + max(window, start-up)] after the start).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -372,26 +373,31 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
   // A long press starts auto spin, which plays on by itself until a box game or the wheel.
   std::ofstream(script) << "press spinBtn\nwait 1.6\nrelease spinBtn\nwait 100000\n";
 
-  // Start-up time: how long until the first stored set shows in the trace.
-  double startupMs = 0;
-  {
-    Child c = startGame(dataDir, script, trace, "machine1", seed);
+  // Start-up time: how long until the first stored set shows in the trace; the median of three
+  // launches, since one launch on a busy machine (or under the sanitizers) can be far off.
+  Expectation expect;
+  std::vector<double> startups;
+  for (int run = 0; run < 3; ++run) {
+    Child c = startGame(dataDir, script, trace, "machine1", seed + static_cast<std::uint64_t>(run));
     while (slurp(trace).find("store: stored ") == std::string::npos &&
            Clock::now() - c.started < std::chrono::seconds(20))
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    startupMs = std::chrono::duration<double, std::milli>(Clock::now() - c.started).count();
+    startups.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c.started).count());
     ::kill(c.pid, SIGKILL);
     ::waitpid(c.pid, nullptr, 0);
+    applyTrace(slurp(trace), expect);
+    copyForCheck(dataDir, checkDir);
+    auto calibrationFaults = checkStore(checkDir, expect);
+    ASSERT_TRUE(calibrationFaults.empty()) << calibrationFaults.front();
   }
-  Expectation expect;
-  applyTrace(slurp(trace), expect);
-  copyForCheck(dataDir, checkDir);
-  auto calibrationFaults = checkStore(checkDir, expect);
-  ASSERT_TRUE(calibrationFaults.empty()) << calibrationFaults.front();
+  std::sort(startups.begin(), startups.end());
+  const double startupMs = startups[1];
 
   const std::string scenes[] = {"machine1", "machine2", "machine3", "machine4",
                                 "machine5", "machine6", "machine7", "machine8"};
-  const double windowEnd = startupMs + static_cast<double>(windowMs);
+  // Past the start-up the window is at least as long again, so that a slow start-up (the
+  // sanitizers make it several times longer) still leaves most kills landing while the game stores.
+  const double windowEnd = startupMs + std::max(static_cast<double>(windowMs), startupMs);
   std::uniform_real_distribution<double> delay(0, windowEnd);
   long restarts = 0, failures = 0, insideASet = 0, insideAPair = 0, beforeAnySet = 0, endedEarly = 0;
   long long setsConfirmed = 0;

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/sdl/pixel_image.h"
@@ -125,6 +129,78 @@ TEST(Art, WheelSegmentsLieWhereTheirRestAnglesPointThem) {
 TEST(Art, BadSpriteNamesHaveNoArt) {
   float w = 0, h = 0;
   for (const char* name : {"", "../CMakeLists", "sym_seven.svg", "a/b", "no_such_sprite"}) EXPECT_FALSE(artSize(name, w, h)) << name;
+}
+
+// ---- The raster cache --------------------------------------------------------------------------
+
+// A raster cache in a directory of its own for the test's length.
+class RasterCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("raster-cache-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    ::setenv("VELMORA_ART_CACHE_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
+    std::filesystem::remove_all(dir_);
+  }
+  std::vector<std::filesystem::path> entries() const {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) out.push_back(e.path());
+    return out;
+  }
+  // The sprite's pixels at that width, or nothing.
+  static std::vector<Rgba> rasterised(const std::string& sprite, int width) {
+    PixelImage image;
+    std::string error;
+    if (!rasteriseArt(sprite, width, image, error)) return {};
+    return image.pixels;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(RasterCacheTest, ALargeRasterIsKeptAndReadBackAsItWasMadeASmallOneIsNot) {
+  const std::vector<Rgba> made = rasterised("splashBackground", 1280);
+  ASSERT_EQ(made.size(), std::size_t{1280} * 720);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(rasterised("splashBackground", 1280), made);
+  EXPECT_EQ(entries().size(), 1u);
+  {  // what comes back is the entry's: mark its first pixel
+    std::fstream f(entries().front(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(20);  // past the header
+    f.put(static_cast<char>(made[0].r ^ 0xff));
+  }
+  EXPECT_EQ(rasterised("splashBackground", 1280).front().r, made[0].r ^ 0xff);
+
+  EXPECT_FALSE(rasterised("coin", 64).empty());
+  EXPECT_EQ(entries().size(), 1u);  // rasterising it again is cheaper than a file
+}
+
+TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
+  const std::vector<Rgba> made = rasterised("splashBackground", 1280);
+  ASSERT_EQ(entries().size(), 1u);
+  const std::filesystem::path entry = entries().front();
+  const auto size = std::filesystem::file_size(entry);
+  struct Damage {
+    const char* what;
+    std::function<void(std::fstream&)> apply;
+  };
+  const std::vector<Damage> damages{
+      {"cut short", [&](std::fstream&) { std::filesystem::resize_file(entry, size / 2); }},
+      {"not an entry", [](std::fstream& f) { f.seekp(0), f.write("JUNK", 4); }},
+      {"a larger size than its pixels", [](std::fstream& f) { f.seekp(12), f.write("\xff\x7f\x00\x00", 4); }},
+      {"bytes beyond its pixels", [&](std::fstream&) { std::filesystem::resize_file(entry, size + 7); }},
+  };
+  for (const Damage& d : damages) {
+    {
+      std::fstream f(entry, std::ios::in | std::ios::out | std::ios::binary);
+      d.apply(f);
+    }
+    EXPECT_EQ(rasterised("splashBackground", 1280), made) << d.what;
+    EXPECT_EQ(std::filesystem::file_size(entry), size) << d.what << ": not replaced";
+  }
 }
 
 class ArtWindowTest : public WindowFixture {};

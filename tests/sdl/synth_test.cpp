@@ -29,6 +29,9 @@ TEST(Synth, EveryClipIsAudibleInRangeAndOfItsLength) {
       {"spin", 0.2f, 1.0f},       {"reelStop", 0.05f, 0.4f},     {"land", 0.1f, 0.8f},
       {"fastSpin", 0.5f, 4.0f},   {"winCount", 0.1f, 0.1f},      {"winCountEnd", 0.3f, 1.5f},
       {"wheelSpin", 3.5f, 4.5f},  {"wheelSpinEnd", 0.3f, 1.5f},  {"nudge", 0.1f, 0.5f},
+      {"click", 0.02f, 0.08f},    {"levelUp", 0.8f, 2.0f},       {"hourlyBonus", 0.6f, 2.0f},
+      {"boxReveal", 0.3f, 1.0f},  {"wheelOpen", 0.6f, 1.5f},     {"locked", 0.15f, 0.5f},
+      {"bigWin", 1.0f, 1.6f},     {"megaWin", 1.8f, 2.8f},       {"epicWin", 3.0f, 4.5f},
       {"anything else", 0.03f, 0.2f},
   };
   ASSERT_EQ(clipNames().size() + 1, cases.size()) << "a clip name without a case";
@@ -54,6 +57,15 @@ TEST(Synth, ClipsDifferFromEachOtherAndRepeatExactly) {
   EXPECT_EQ(synthesise("unknown", kRate), synthesise("", kRate));  // one default blip
   EXPECT_FALSE(isKnownClip("unknown"));
   EXPECT_TRUE(isKnownClip("winCount"));
+}
+
+// A higher win tier plays a longer fanfare; the lowest is short enough for a win of 15 times.
+TEST(Synth, HigherWinTiersPlayLongerFanfares) {
+  const std::size_t big = synthesise("bigWin", kRate).size(), mega = synthesise("megaWin", kRate).size(),
+                    epic = synthesise("epicWin", kRate).size();
+  EXPECT_LT(big, mega);
+  EXPECT_LT(mega, epic);
+  EXPECT_LE(big, static_cast<std::size_t>(kRate * 1.6));
 }
 
 TEST(Synth, TheCountTickLoopsWithoutAClick) {

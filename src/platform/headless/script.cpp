@@ -115,6 +115,9 @@ std::vector<ScriptCommand> parseScript(const std::string& text) {
       needArgs(1, "shot FILE");
       c.kind = ScriptCommand::Shot;
       c.target = w[1];
+    } else if (verb == "texts") {
+      needArgs(0, "texts");
+      c.kind = ScriptCommand::Texts;
     } else if (verb == "key") {
       needArgs(1, "key NAME");
       if (!parseKey(w[1])) throw ScriptError(number, "unknown key \"" + scriptExcerpt(w[1]) + "\" (" + keyNames() + ")");

@@ -9,7 +9,7 @@
 namespace velmora {
 
 struct ScriptCommand {
-  enum Kind { Tap, Press, Release, Back, Wait, FocusLost, FocusBack, Quit, Service, Shot, Key };
+  enum Kind { Tap, Press, Release, Back, Wait, FocusLost, FocusBack, Quit, Service, Shot, Key, Texts };
   Kind kind;
   std::string target;   // object name or path (Tap/Press/Release), file (Shot), words (Service), key (Key)
   double seconds = 0;   // Wait
@@ -39,7 +39,8 @@ class ScriptError : public std::runtime_error {
 // Parses a whole script; throws ScriptError naming the first bad line, quoting a short escaped
 // excerpt of what it could not read.
 // Commands: tap NAME, press NAME, release NAME, back, wait SECONDS, focus lost, focus back, quit,
-// key NAME (keys.h: space, enter, the arrows, m, back; NAME-up releases), shot FILE, and service commands
+// key NAME (keys.h: space, enter, the arrows, m, back; NAME-up releases), shot FILE, texts (the
+// text view of the screen, text_view.h, to the log; it takes no frame), and service commands
 // "ad ..." and "leaderboard ..." whose words are passed on to the service that owns them.
 std::vector<ScriptCommand> parseScript(const std::string& text);
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/text_view.h"
 #include "platform/wall_clock.h"
 
 namespace velmora {
@@ -63,6 +64,13 @@ void ScriptRunner::run(const std::vector<ScriptCommand>& script, const ScriptHoo
           throw ScriptError(c.line, "\"" + c.target + "\" is not known to this run");
         frame();
         break;
+      case ScriptCommand::Texts: {
+        const ScreenGeometry design;
+        if (Scene* scene = runtime_.scene())
+          for (const std::string& line : screenTexts(scene->root(), hooks_.geometry ? *hooks_.geometry : design))
+            runtime_.writeLog("texts: " + line);
+        break;
+      }
       case ScriptCommand::Shot: {
         if (!hooks_.shot) throw ScriptError(c.line, "shot needs the window back end");
         std::string error = hooks_.shot(c.target);

@@ -1,4 +1,4 @@
-// SDL2_mixer sound output: clips synthesised at start, channels tracked by the source that plays them.
+// SDL2_mixer sound output: clips synthesised off the start-up path, channels tracked by the source that plays them.
 #include "platform/sdl/mixer_audio.h"
 
 #include <SDL.h>
@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
+
+// A browser build without threads has no <future>: there each clip is synthesised when first played.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define VELMORA_SYNTH_THREAD 1
+#include <future>
+#include <system_error>
+#endif
 
 #include "platform/sdl/synth.h"
 
@@ -26,18 +32,71 @@ void sayOnce(const std::string& line) {
   std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
-Mix_Chunk* loadClip(std::string_view name) {
-  std::vector<unsigned char> wav = synth::toWav(synth::synthesise(name, kRate), kRate);
-  return Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+#ifdef VELMORA_SYNTH_THREAD
+// Every known clip and the default blip (last), as WAV files: pure computation, no SDL call,
+// so it may run on a thread of its own while the window starts.
+std::vector<std::vector<unsigned char>> synthesiseAll() {
+  std::vector<std::vector<unsigned char>> wavs;
+  for (std::string_view name : synth::clipNames()) wavs.push_back(synth::toWav(synth::synthesise(name, kRate), kRate));
+  wavs.push_back(synth::toWav(synth::synthesise("", kRate), kRate));
+  return wavs;
 }
+#endif
+
 }  // namespace
 
+// The clips are synthesised on a thread started with the device, and each is handed to the
+// mixer the first time it is played or asked for (without threads, each is synthesised then).
+// The first frame does not wait for any of it.
 struct MixerAudio::Impl {
   bool open = false;
   bool subsystem = false;
-  std::unordered_map<std::string, Mix_Chunk*> clips;
-  Mix_Chunk* blip = nullptr;
+#ifdef VELMORA_SYNTH_THREAD
+  std::future<std::vector<std::vector<unsigned char>>> synthesis;
+#endif
+  std::vector<std::vector<unsigned char>> wavs;  // clipNames() order, then the blip
+  std::vector<Mix_Chunk*> chunks;                // loaded on first use; null until then
   std::vector<const void*> owner = std::vector<const void*>(kChannels, nullptr);
+
+  // The WAV file of clip `index`, once: from the thread's work, or synthesised now.
+  std::vector<unsigned char> takeWav(std::size_t index) {
+#ifdef VELMORA_SYNTH_THREAD
+    if (synthesis.valid()) {
+      try {
+        wavs = synthesis.get();
+      } catch (const std::exception&) {
+        // no room for the clips: each is tried again when asked for
+      }
+    }
+#endif
+    wavs.resize(synth::clipNames().size() + 1);
+    if (wavs[index].empty()) {
+      const auto names = synth::clipNames();
+      const std::string_view name = index < names.size() ? names[index] : std::string_view{};
+      try {
+        return synth::toWav(synth::synthesise(name, kRate), kRate);
+      } catch (const std::exception&) {
+        return {};  // this sound stays silent rather than stopping the game
+      }
+    }
+    return std::move(wavs[index]);
+  }
+
+  // The chunk of clip `index` (clipNames().size(): the blip), or null when it cannot be loaded.
+  Mix_Chunk* chunk(std::size_t index) {
+    if (!open) return nullptr;
+    if (chunks.empty()) chunks.assign(synth::clipNames().size() + 1, nullptr);
+    if (!chunks[index]) {
+      const std::vector<unsigned char> wav = takeWav(index);
+      if (wav.empty()) return nullptr;
+      chunks[index] = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    }
+    return chunks[index];
+  }
+  static std::size_t indexOf(std::string_view name) {
+    const auto names = synth::clipNames();
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  }
 };
 
 MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
@@ -52,16 +111,23 @@ MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
   }
   impl_->open = true;
   Mix_AllocateChannels(kChannels);
-  for (std::string_view name : synth::clipNames())
-    if (Mix_Chunk* c = loadClip(name)) impl_->clips.emplace(std::string(name), c);
-  impl_->blip = loadClip("");
+#ifdef VELMORA_SYNTH_THREAD
+  try {
+    impl_->synthesis = std::async(std::launch::async, synthesiseAll);
+  } catch (const std::system_error&) {
+    // No thread to be had: each clip is synthesised when first played.
+  }
+#endif
 }
 
 MixerAudio::~MixerAudio() {
+#ifdef VELMORA_SYNTH_THREAD
+  if (impl_->synthesis.valid()) impl_->synthesis.wait();
+#endif
   if (impl_->open) {
     Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : impl_->clips) Mix_FreeChunk(chunk);
-    if (impl_->blip) Mix_FreeChunk(impl_->blip);
+    for (Mix_Chunk* chunk : impl_->chunks)
+      if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
   }
   if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -70,8 +136,7 @@ MixerAudio::~MixerAudio() {
 void MixerAudio::play(const std::string& clip, bool loop, float volume, const void* source) {
   if (!impl_->open) return;
   stop(source);
-  auto it = impl_->clips.find(clip);
-  Mix_Chunk* chunk = it != impl_->clips.end() ? it->second : impl_->blip;
+  Mix_Chunk* chunk = impl_->chunk(Impl::indexOf(clip));  // an unknown name: the blip, last
   if (!chunk) return;
   int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (ch < 0 || ch >= kChannels) return;  // every channel busy: this sound is dropped
@@ -104,7 +169,8 @@ void MixerAudio::setListenerVolume(float volume) {
 bool MixerAudio::hasDevice() const { return impl_->open; }
 
 bool MixerAudio::hasClip(std::string_view name) const {
-  return impl_->clips.find(std::string(name)) != impl_->clips.end();
+  const std::size_t index = Impl::indexOf(name);
+  return index < synth::clipNames().size() && impl_->chunk(index) != nullptr;
 }
 
 int MixerAudio::playingCount() const { return impl_->open ? Mix_Playing(-1) : 0; }

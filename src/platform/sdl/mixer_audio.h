@@ -9,8 +9,9 @@
 
 namespace velmora {
 
-// Opens the audio device when it is created. Without one it stays silent: every call is a no-op
-// and one line on standard error (once per process) says why.
+// Opens the audio device when it is created and starts synthesising the clips on a thread of
+// their own; each clip reaches the mixer when it is first played. Without a device it stays
+// silent: every call is a no-op and one line on standard error (once per process) says why.
 class MixerAudio final : public AudioBackend {
  public:
   MixerAudio();
@@ -28,8 +29,8 @@ class MixerAudio final : public AudioBackend {
   void stopAll();
 
   bool hasDevice() const;
-  // Whether a clip of that name was synthesised and loaded (false for unknown names, which play
-  // the default blip, and for everything without a device).
+  // Whether a clip of that name plays as its own sound; loads it now if nothing has played it yet
+  // (false for unknown names, which play the default blip, and for everything without a device).
   bool hasClip(std::string_view name) const;
   // Sources playing now (tests).
   int playingCount() const;

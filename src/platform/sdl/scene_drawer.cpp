@@ -183,6 +183,13 @@ Vec2 SceneDrawer::naturalSize(const std::string& name) {
   return s.missing ? Vec2{64, 64} : Vec2{s.w, s.h};
 }
 
+int SceneDrawer::textWidth(const std::string& value, int px) {
+  if (value.empty() || !ensureFont()) return 0;
+  TTF_SetFontSize(font_, std::clamp(px, 1, kMaxTextPx));
+  int w = 0, h = 0;
+  return TTF_SizeUTF8(font_, value.c_str(), &w, &h) == 0 ? w : 0;
+}
+
 void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
   Object& o = const_cast<Object&>(co);
   const ImageWidget& im = o.image();

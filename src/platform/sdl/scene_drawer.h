@@ -41,6 +41,9 @@ class SceneDrawer {
 
   // A sprite's natural size (its art's, or 64 x 64 for a sprite without art).
   Vec2 naturalSize(const std::string& sprite);
+  // The width in pixels of one line of text in the game's font at a size in pixels, before any
+  // shrinking to its box (0 without a font): what a text needs to fit.
+  int textWidth(const std::string& value, int px);
 
  private:
   struct Tint {

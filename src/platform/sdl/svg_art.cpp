@@ -1,12 +1,20 @@
-// The art directory, SVG sizes and rasterisation; also the plain-pixel readers of pixel_image.h.
+// The art directory, SVG sizes, rasterisation and its cache of large rasters; also the plain-pixel readers of pixel_image.h.
 #include "platform/sdl/svg_art.h"
 
 #include <SDL_image.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/sdl/pixel_image.h"
 
@@ -74,6 +82,121 @@ bool rasteriseArt(const std::string& sprite, int width, PixelImage& out, std::st
 
 namespace art {
 
+namespace {
+
+// The raster cache: large rasters (a full-screen background takes tens of milliseconds to
+// rasterise, and one stands between start-up and the first frame) kept as plain pixels,
+// named by a hash of the SVG text and the width, so that an edited picture is a new entry.
+// Anything wrong with an entry (missing, short, of another layout) means rasterising again.
+constexpr long long kCachedFromPixels = 512 * 512;
+constexpr std::uintmax_t kCacheBytes = 48u * 1024 * 1024;  // the oldest entries go beyond this
+constexpr char kMagic[4] = {'V', 'R', 'A', 'S'};
+constexpr std::uint32_t kLayout = 1;  // bump when the file layout or the rasteriser changes
+constexpr int kLargest = 16384;
+
+struct RasterHeader {
+  char magic[4];
+  std::uint32_t layout;
+  std::uint32_t format;  // SDL_PixelFormatEnum
+  std::int32_t width, height;
+};
+
+std::string cachePath(const std::string& svg, int width) {
+  const std::string dir = rasterCacheDirectory();
+  if (dir.empty()) return {};
+  // FNV-1a of the SVG text and the rasteriser's version: a new SDL2_image may draw otherwise.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
+  for (unsigned char c : svg) mix(c);
+  if (const SDL_version* v = IMG_Linked_Version()) {
+    mix(v->major);
+    mix(v->minor);
+    mix(v->patch);
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "/%016llx-%d.rgba", static_cast<unsigned long long>(h), width);
+  return dir + name;
+}
+
+SDL_Surface* readRaster(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  RasterHeader h{};
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+  if (std::memcmp(h.magic, kMagic, 4) != 0 || h.layout != kLayout || h.width < 1 || h.height < 1 ||
+      h.width > kLargest || h.height > kLargest)
+    return nullptr;
+  // The pixels the header promises must be what the file holds, before any room is taken for them.
+  std::error_code ec;
+  const auto want = sizeof h + static_cast<std::uintmax_t>(h.width) * static_cast<std::uintmax_t>(h.height) * 4;
+  if (std::filesystem::file_size(path, ec) != want || ec) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, h.format);
+  if (!s) return nullptr;
+  if (s->format->BytesPerPixel != 4) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  bool ok = true;
+  const auto row = static_cast<std::streamsize>(h.width) * 4;
+  if (s->pitch == row)  // rows back to back: one read, straight from the file into the surface
+    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels), row * h.height));
+  else
+    for (int y = 0; ok && y < h.height; ++y) ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + y * s->pitch, row));
+  if (!ok || in.peek() != std::char_traits<char>::eof()) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// Keeps the directory under its budget, oldest entries first.
+void trimCache(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> entries;
+  std::uintmax_t total = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file(ec) || e.path().extension() != ".rgba") continue;
+    total += e.file_size(ec);
+    entries.emplace_back(e.last_write_time(ec), e.path());
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [when, path] : entries) {
+    if (total <= kCacheBytes) break;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (std::filesystem::remove(path, ec)) total -= std::min(total, size);
+  }
+}
+
+// Written whole under another name, then renamed: a reader never sees half an entry.
+void writeRaster(const std::string& path, const SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4) return;
+  std::error_code ec;
+  const std::filesystem::path target(path);
+  std::filesystem::create_directories(target.parent_path(), ec);
+  const std::filesystem::path part = target.string() + ".part" + std::to_string(getpid());
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    RasterHeader h{};
+    std::memcpy(h.magic, kMagic, 4);
+    h.layout = kLayout;
+    h.format = s->format->format;
+    h.width = s->w;
+    h.height = s->h;
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int y = 0; out && y < s->h; ++y)
+      out.write(static_cast<const char*>(s->pixels) + y * s->pitch, static_cast<std::streamsize>(s->w) * 4);
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(part, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(part, target, ec);
+  if (ec) std::filesystem::remove(part, ec);
+  trimCache(target.parent_path());
+}
+
+}  // namespace
+
 bool validName(const std::string& sprite) {
   if (sprite.empty() || sprite.size() > 128) return false;
   for (char ch : sprite) {
@@ -115,12 +238,27 @@ bool svgSize(const std::string& svg, float& width, float& height) {
   return attribute("width", width) && attribute("height", height);
 }
 
+std::string rasterCacheDirectory() {
+#ifdef __EMSCRIPTEN__
+  return {};  // a page's files live in memory for the visit: a second copy would only cost room
+#else
+  if (const char* env = std::getenv("VELMORA_ART_CACHE_DIR")) return env;  // empty: no cache
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/velmora/art";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/velmora/art";
+  return {};
+#endif
+}
+
 SDL_Surface* rasterise(const std::string& svg, int width) {
   if (width < 1) width = 1;
+  const std::string cached = cachePath(svg, width);
+  if (!cached.empty())
+    if (SDL_Surface* s = readRaster(cached)) return s;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
   SDL_RWclose(rw);
+  if (s && !cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s);
   return s;
 }
 

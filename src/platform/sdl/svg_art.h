@@ -13,7 +13,11 @@ bool validName(const std::string& sprite);
 bool readSvg(const std::string& sprite, std::string& svg);
 // The width and height attributes of the root <svg> element, in SVG pixels.
 bool svgSize(const std::string& svg, float& width, float& height);
-// A new RGBA surface of the SVG at that width (height by aspect ratio), or nullptr.
+// A new RGBA surface of the SVG at that width (height by aspect ratio), or nullptr. Rasters of
+// 512 x 512 pixels or more are kept in the raster cache and read back from it next time.
 SDL_Surface* rasterise(const std::string& svg, int width);
+// The raster cache's directory: VELMORA_ART_CACHE_DIR when set (empty: no cache), else
+// $XDG_CACHE_HOME/velmora/art, else ~/.cache/velmora/art. It holds at most 48 MB.
+std::string rasterCacheDirectory();
 
 }  // namespace velmora::art

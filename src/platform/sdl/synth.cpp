@@ -12,8 +12,10 @@ namespace velmora::synth {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr std::array<std::string_view, 9> kNames = {
-    "spin", "reelStop", "land", "fastSpin", "winCount", "winCountEnd", "wheelSpin", "wheelSpinEnd", "nudge"};
+constexpr std::array<std::string_view, 18> kNames = {
+    "spin",     "reelStop",    "land",      "fastSpin",  "winCount", "winCountEnd", "wheelSpin", "wheelSpinEnd",
+    "nudge",    "click",       "levelUp",   "hourlyBonus", "boxReveal", "wheelOpen", "locked",  "bigWin",
+    "megaWin",  "epicWin"};
 
 enum class Wave { Sine, Triangle, SoftSquare };
 
@@ -101,6 +103,36 @@ std::vector<float> wheelSpin(int rate) {
   return c.finish(0.7f);
 }
 
+// A win tier's fanfare: a rising run of the C major chord, then a held chord that rings out,
+// longer and fuller the higher the tier (1 short, 2 longer, 3 longest with a second phrase).
+std::vector<float> fanfare(int rate, int tier) {
+  const float run[] = {523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f, 1568.0f};
+  const int notes = 3 + tier;              // 4, 5, 6 notes
+  const float step = 0.11f;
+  const float hold = 0.5f + 0.6f * tier;   // the final chord rings
+  const float seconds = notes * step + hold + (tier == 3 ? 1.0f : 0.0f);
+  Clip c(rate, seconds);
+  for (int i = 0; i < notes; ++i) {
+    const float at = i * step;
+    c.tone(at, step * 1.6f, run[i], run[i], 0.4f, Wave::Triangle, 0.004f, 0.09f);
+    c.tone(at, step * 1.2f, run[i] * 2, run[i] * 2, 0.1f, Wave::Sine, 0.004f, 0.05f);
+  }
+  const float chordAt = notes * step;
+  for (float f : {523.25f, 659.25f, 783.99f, 1046.5f}) {
+    c.tone(chordAt, hold, f, f, 0.22f, Wave::SoftSquare, 0.01f, hold * 0.45f, 5.5f, 0.004f * tier);
+    c.tone(chordAt, hold, f * 2, f * 2, 0.06f, Wave::Sine, 0.01f, hold * 0.3f);
+  }
+  if (tier == 3) {  // the top tier answers itself: the chord again, an octave up, and a shimmer
+    const float again = chordAt + hold - 0.1f;
+    for (float f : {1046.5f, 1318.5f, 1568.0f, 2093.0f})
+      c.tone(again, seconds - again, f, f, 0.18f, Wave::Triangle, 0.01f, 0.5f, 6, 0.006f);
+    for (int k = 0; k < 10; ++k)
+      c.tone(again + k * 0.08f, 0.12f, 2637.0f + 220.0f * static_cast<float>(k % 4), 2637.0f, 0.08f, Wave::Sine,
+             0.002f, 0.04f);
+  }
+  return c.finish();
+}
+
 }  // namespace
 
 std::span<const std::string_view> clipNames() { return kNames; }
@@ -169,6 +201,58 @@ std::vector<float> synthesise(std::string_view name, int rate) {
     c.noise(0.14f, 0.02f, 0.3f, 0.005f, 0.4f, 41);
     return c.finish();
   }
+  if (name == "click") {  // a button is pressed: a tiny dry tick
+    Clip c(rate, 0.04f);
+    c.tone(0, 0.03f, 2200, 1500, 0.5f, Wave::Triangle, 0.0005f, 0.006f);
+    c.noise(0, 0.012f, 0.4f, 0.003f, 0.5f, 5);
+    return c.finish(0.5f);
+  }
+  if (name == "levelUp") {  // a level is reached: a bright upward sweep into a major chord
+    Clip c(rate, 1.3f);
+    c.tone(0, 0.35f, 392, 1568, 0.35f, Wave::Triangle, 0.01f, 0);
+    for (float f : {783.99f, 987.77f, 1174.66f})
+      c.tone(0.33f, 0.97f, f, f, 0.25f, Wave::Sine, 0.005f, 0.35f, 6, 0.004f);
+    c.tone(0.33f, 0.6f, 2349.3f, 2349.3f, 0.08f, Wave::Sine, 0.003f, 0.12f);
+    return c.finish();
+  }
+  if (name == "hourlyBonus") {  // the hourly bonus is collected: a cascade of coin chimes
+    Clip c(rate, 1.2f);
+    const float chimes[] = {1318.5f, 1568.0f, 1975.5f, 1760.0f, 2093.0f, 2637.0f, 2349.3f, 3136.0f};
+    for (int i = 0; i < 8; ++i) {
+      float at = i * 0.085f;
+      c.tone(at, 1.2f - at, chimes[i], chimes[i], 0.3f, Wave::Sine, 0.001f, 0.15f);
+      c.tone(at, 0.3f, chimes[i] * 2.4f, chimes[i] * 2.4f, 0.08f, Wave::Sine, 0.001f, 0.04f);
+    }
+    return c.finish();
+  }
+  if (name == "boxReveal") {  // a box opens: a lid's pop and a rising sparkle
+    Clip c(rate, 0.7f);
+    c.noise(0, 0.05f, 0.6f, 0.012f, 0.3f, 61);
+    c.tone(0, 0.08f, 300, 180, 0.5f, Wave::Sine, 0.001f, 0.03f);
+    for (int i = 0; i < 5; ++i) {
+      float at = 0.06f + i * 0.06f;
+      float f = 1046.5f * std::pow(1.26f, static_cast<float>(i));
+      c.tone(at, 0.7f - at, f, f, 0.25f, Wave::Sine, 0.002f, 0.12f);
+    }
+    return c.finish();
+  }
+  if (name == "wheelOpen") {  // the bonus wheel slides in: a whoosh and a call of two horns
+    Clip c(rate, 1.1f);
+    c.noise(0, 0.5f, 0.35f, 0.2f, 0.08f, 97);
+    c.tone(0, 0.5f, 200, 600, 0.2f, Wave::Sine, 0.1f, 0);
+    c.tone(0.45f, 0.25f, 587.33f, 587.33f, 0.35f, Wave::SoftSquare, 0.01f, 0.2f);
+    c.tone(0.7f, 0.4f, 880, 880, 0.35f, Wave::SoftSquare, 0.01f, 0.25f, 5, 0.005f);
+    return c.finish();
+  }
+  if (name == "locked") {  // a locked machine is pressed: a low, falling double buzz
+    Clip c(rate, 0.32f);
+    c.tone(0, 0.12f, 220, 196, 0.45f, Wave::SoftSquare, 0.003f, 0.06f);
+    c.tone(0.15f, 0.17f, 185, 147, 0.45f, Wave::SoftSquare, 0.003f, 0.07f);
+    return c.finish(0.6f);
+  }
+  if (name == "bigWin") return fanfare(rate, 1);
+  if (name == "megaWin") return fanfare(rate, 2);
+  if (name == "epicWin") return fanfare(rate, 3);
   Clip c(rate, 0.08f);  // anything else: a short blip, so a typo in content is heard, not fatal
   c.tone(0, 0.08f, 880, 880, 0.5f, Wave::Sine, 0.003f, 0.025f);
   return c.finish(0.5f);
@@ -181,7 +265,10 @@ std::vector<unsigned char> toWav(const std::vector<float>& samples, int rate) {
   auto put = [&](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Byte by byte: GCC 12 mistakes a four-byte insert() into the reserved vector for an overflow.
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(t[i]));
+  };
   tag("RIFF");
   put(36 + dataBytes, 4);
   tag("WAVE");

@@ -1,4 +1,4 @@
-// The game's sound clips, synthesised at start from a few oscillators: no recorded assets.
+// The game's sound clips, synthesised from a few oscillators: no recorded assets.
 #pragma once
 
 #include <span>
