@@ -44,7 +44,6 @@ profile::Wallet& cabinet::wallet() {
   return *wallet_;
 }
 
-
 void cabinet::setCredit(std::int64_t value) {
   if (creditText) creditText->setText(formatN0(value));
 }
