@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/sim_command.h"
-#include "machines/fast_sim.h"
+#include "app/fast_sim.h"
 #include "machines/rule_sets.h"
 #include "platform/random.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/sim_command.h"
 #include "machines/nudge.h"
-#include "machines/par_report.h"
+#include "app/par_report.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "platform/random.h"

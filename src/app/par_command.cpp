@@ -1,6 +1,7 @@
 // The par tool: exact figures from the enumeration, laid out for a slot designer or a script.
 #include "app/par_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -158,6 +159,24 @@ int parCommand(std::optional<int> machine, int bet, bool json, std::ostream& out
     printSheet(reports[i], bet, out);
   }
   return 0;
+}
+
+std::unique_ptr<Subcommand> defineParCommand(CLI::App& app) {
+  struct Par final : Subcommand {
+    CLI::App* cmd = nullptr;
+    std::optional<int> machine;
+    int bet = kDefaultParBet;
+    bool json = false;
+    bool chosen() const override { return cmd->parsed(); }
+    int run(std::ostream& out, std::ostream& err) override { return parCommand(machine, bet, json, out, err); }
+  };
+  auto par = std::make_unique<Par>();
+  CLI::App* cmd = app.add_subcommand("par", "The exact par sheet of a machine, or of all eight");
+  cmd->add_option("MACHINE", par->machine, "Machine 1 to 8 (all eight when left out)");
+  cmd->add_option("--bet", par->bet, "The bet of the return with the wheel and the box multiplier (default 3)");
+  cmd->add_flag("--json", par->json, "One JSON object a line per machine");
+  par->cmd = cmd;
+  return par;
 }
 
 }  // namespace velmora

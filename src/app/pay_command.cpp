@@ -1,6 +1,7 @@
 // The pay tool: the nudge, the classes and the scoring of stop combinations, for designers and tests.
 #include "app/pay_command.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -176,6 +177,25 @@ int payCommand(int machine, const std::vector<std::string>& ids, bool all, bool 
     return 2;
   }
   return 0;
+}
+
+std::unique_ptr<Subcommand> definePayCommand(CLI::App& app) {
+  struct Pay final : Subcommand {
+    CLI::App* cmd = nullptr;
+    int machine = 0;
+    std::vector<std::string> ids;
+    bool all = false, json = false;
+    bool chosen() const override { return cmd->parsed(); }
+    int run(std::ostream& out, std::ostream& err) override { return payCommand(machine, ids, all, json, out, err); }
+  };
+  auto pay = std::make_unique<Pay>();
+  CLI::App* cmd = app.add_subcommand("pay", "Score one stop combination of a machine (or all of them)");
+  cmd->add_option("MACHINE", pay->machine, "Machine 1 to 8")->required();
+  cmd->add_option("IDS", pay->ids, "The reel ids of reels 1, 2 and 3 as stopped (0, 0.5, 1 ...)");
+  cmd->add_flag("--all", pay->all, "Every stop combination, reel 1 varying slowest (with --json)");
+  cmd->add_flag("--json", pay->json, "One JSON object a line");
+  pay->cmd = cmd;
+  return pay;
 }
 
 }  // namespace velmora

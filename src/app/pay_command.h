@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/subcommand.h"
 #include "machines/rule_set.h"
 
 namespace velmora {
@@ -25,5 +26,8 @@ HalfId parseReelId(const std::string& text);
 // Returns 0, or 2 with a message on err for a machine outside 1..8 or an id that is no stop.
 int payCommand(int machine, const std::vector<std::string>& ids, bool all, bool json, std::ostream& out,
                std::ostream& err);
+
+// `velmora pay MACHINE [IDS...] [--all] [--json]`.
+std::unique_ptr<Subcommand> definePayCommand(CLI::App& app);
 
 }  // namespace velmora

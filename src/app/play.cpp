@@ -1,6 +1,8 @@
 // Headless and window play loops over the same runtime and script runner.
 #include "app/play.h"
 
+#include <CLI/CLI.hpp>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -9,6 +11,7 @@
 #include "platform/headless/script_runner.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/wall_clock.h"
 
 namespace velmora {
 
@@ -110,6 +113,73 @@ int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& er
   out.flush();
   if (EndOnSignals::status() != 0) return EndOnSignals::status();
   return status != 0 ? status : saved;
+}
+
+PlayCommand::PlayCommand(CLI::App& app) {
+  app.add_flag("--headless", headless_, "Run without a window or audio, in virtual time");
+  app.add_option("--script", play_.script, "Run the commands of a script file (- for standard input)");
+  app.add_option("--scene", play_.game.scene, "Open this scene directly (lobby, machine1..machine8)");
+  seedOpt_ = app.add_option("--seed", seed_, "Seed of the random source");
+  app.add_option("--draws", draws_, "Comma-separated values the game's random draws return first");
+  dataDirOpt_ = app.add_option("--data-dir", dataDir_, "Directory of the player's profile");
+  app.add_option("--ads", play_.game.adsMode, "How the advertising layer answers: fill, fail or manual")
+      ->check(CLI::IsMember({"fill", "fail", "manual"}));
+  app.add_option("--signin", play_.game.signinMode, "How the game service answers sign-ins: ok or fail")
+      ->check(CLI::IsMember({"ok", "fail"}));
+  app.add_option("--now", now_, "Start the local clock at this moment (ISO 8601, e.g. 2026-06-01T10:30:00Z)");
+  app.add_flag("--fullscreen", play_.fullscreen, "Open the window full screen");
+  app.add_option("--size", size_, "Window size, WxH (default 1280x720)");
+}
+
+bool PlayCommand::dataDirNamed(std::ostream& err) const {
+  if (dataDirOpt_->count() > 0 && dataDir_.empty()) {
+    err << "velmora: --data-dir needs a folder; an empty value names none\nRun velmora --help for the options.\n";
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> PlayCommand::dataDir() const {
+  if (dataDirOpt_->count() == 0) return std::nullopt;
+  return std::filesystem::path(dataDir_);
+}
+
+int PlayCommand::run(std::ostream& out, std::ostream& err) {
+  play_.game.dataDir = dataDir();
+  if (seedOpt_->count() > 0) play_.game.seed = seed_;
+  try {
+    play_.game.draws = parseDrawList(draws_);
+  } catch (const std::invalid_argument& e) {
+    err << "velmora: --draws: " << e.what() << "\n";
+    return 2;
+  }
+  if (!now_.empty()) {
+    try {
+      play_.game.nowUtc = parseIsoTime(now_);
+    } catch (const std::invalid_argument& e) {
+      err << "velmora: --now: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  if (!size_.empty()) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(size_.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 320 ||
+        h < 180 || w > 16384 || h > 16384) {
+      err << "velmora: --size takes WxH between 320x180 and 16384x16384, not \"" << size_ << "\"\n";
+      return 2;
+    }
+    play_.width = w;
+    play_.height = h;
+  }
+  if (headless_) {
+    if (play_.script.empty()) {
+      err << "velmora: --headless needs --script FILE (or --script - for standard input)\n";
+      return 2;
+    }
+    return playHeadless(play_, out, err);
+  }
+  return playWindow(play_, out, err);
 }
 
 }  // namespace velmora

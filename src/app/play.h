@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/game_setup.h"
+#include "app/subcommand.h"
 #include "platform/headless/script.h"
 #include "platform/headless/script_runner.h"
 
@@ -35,5 +37,24 @@ bool loadScript(const std::string& path, std::vector<ScriptCommand>& script, std
 int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCommand>& script,
               ScriptHooks hooks, std::ostream& out, std::ostream& err);
 int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// The play options of the top-level command line (`velmora [--headless --script FILE] ...`).
+class PlayCommand final : public Subcommand {
+ public:
+  explicit PlayCommand(CLI::App& app);
+  bool chosen() const override { return true; }
+  int run(std::ostream& out, std::ostream& err) override;
+  // False after a message when --data-dir was given empty (it would name the default profile).
+  bool dataDirNamed(std::ostream& err) const;
+  std::optional<std::filesystem::path> dataDir() const;
+
+ private:
+  PlayOptions play_;
+  std::string dataDir_, draws_, now_, size_;
+  std::uint64_t seed_ = 0;
+  bool headless_ = false;
+  CLI::Option* seedOpt_ = nullptr;
+  CLI::Option* dataDirOpt_ = nullptr;
+};
 
 }  // namespace velmora

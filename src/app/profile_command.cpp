@@ -1,6 +1,7 @@
 // Support tool over the profile store: reads that never write, and checked writes while no game plays.
 #include "app/profile_command.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -167,6 +168,44 @@ int profileSet(const std::optional<std::filesystem::path>& dataDir, const std::s
   }
   out << key << " = " << valueText(store.get(), *k) << "\n";
   return 0;
+}
+
+std::unique_ptr<Subcommand> defineProfileCommand(CLI::App& app,
+                                                 std::function<std::optional<std::filesystem::path>()> topDataDir) {
+  struct Profile final : Subcommand {
+    CLI::App* cmd = nullptr;
+    CLI::App* show = nullptr;
+    CLI::App* get = nullptr;
+    CLI::App* set = nullptr;
+    CLI::Option* dirOpt = nullptr;
+    std::string dir, key, value;
+    std::function<std::optional<std::filesystem::path>()> topDataDir;
+    bool chosen() const override { return cmd->parsed(); }
+    int run(std::ostream& out, std::ostream& err) override {
+      // Given, the folder must be named: an empty value would quietly mean the default profile.
+      if (dirOpt->count() > 0 && dir.empty()) {
+        err << "velmora: --data-dir needs a folder; an empty value names none\nRun velmora --help for the options.\n";
+        return 2;
+      }
+      const auto dataDir = dirOpt->count() > 0 ? std::optional<std::filesystem::path>(dir) : topDataDir();
+      if (show->parsed()) return profileShow(dataDir, out, err);
+      if (get->parsed()) return profileGet(dataDir, key, out, err);
+      return profileSet(dataDir, key, value, out, err);
+    }
+  };
+  auto p = std::make_unique<Profile>();
+  p->topDataDir = std::move(topDataDir);
+  p->cmd = app.add_subcommand("profile", "Show, read or write the stored profile");
+  p->dirOpt = p->cmd->add_option("--data-dir", p->dir, "Directory of the player's profile");
+  p->cmd->require_subcommand(1);
+  p->show = p->cmd->add_subcommand("show", "Print the seven keys");
+  p->get = p->cmd->add_subcommand("get", "Print one key");
+  p->get->add_option("KEY", p->key)->required();
+  p->set = p->cmd->add_subcommand("set", "Write one key (its kind is checked)");
+  p->set->add_option("KEY", p->key)->required();
+  p->set->add_option("VALUE", p->value)->required();
+  for (auto* sub : {p->show, p->get, p->set}) sub->fallthrough();  // --data-dir after the verb
+  return p;
 }
 
 }  // namespace velmora

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+#include "app/subcommand.h"
 
 namespace velmora {
 
@@ -13,5 +16,10 @@ int profileGet(const std::optional<std::filesystem::path>& dataDir, const std::s
                std::ostream& err);
 int profileSet(const std::optional<std::filesystem::path>& dataDir, const std::string& key, const std::string& value,
                std::ostream& out, std::ostream& err);
+
+// `velmora profile show|get KEY|set KEY VALUE [--data-dir DIR]`; without its own --data-dir the
+// one before the subcommand counts (`topDataDir`, read after parsing).
+std::unique_ptr<Subcommand> defineProfileCommand(CLI::App& app,
+                                                 std::function<std::optional<std::filesystem::path>()> topDataDir);
 
 }  // namespace velmora

@@ -1,26 +1,15 @@
-// "velmora sim": the whole game played headless by a simulated player, or the fast path.
+// "velmora sim": the whole game played headless by simulated players, or the fast path.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 
-#include "machines/fast_sim.h"
+#include "app/fast_sim.h"
+#include "app/simulated_player.h"
+#include "app/subcommand.h"
 
 namespace velmora {
-
-// One headless game: the real machine scene, runtime, store (in memory) and services (filling
-// every ad request), played through the cabinet's buttons as a player would: auto spin started
-// with a long press; whenever it stops, the wheel spun and its prize collected, the box opened
-// and the mini game closed, level-up popups collected; the balance kept usable by the
-// Bankroll rule. Frames in which nothing is due are skipped unless `skipIdleFrames` is off.
-// Throws std::invalid_argument for bad options and std::runtime_error when the game stalls or
-// its balance disagrees with the counted amounts.
-struct FullGameOptions {
-  SimOptions sim;
-  bool skipIdleFrames = true;
-};
-SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress = {});
 
 struct SimCommandOptions {
   int machine = 1;
@@ -40,5 +29,8 @@ SimTotals runSimulation(const SimCommandOptions& options, const std::function<vo
 
 // Runs and reports. Returns 0, 2 with a message for bad options, 1 when the run failed.
 int simCommand(const SimCommandOptions& options, std::ostream& out, std::ostream& err);
+
+// `velmora sim MACHINE --spins N [--bet B] [--seed S] [--threads T] [--balance C] [--json] [--fast]`.
+std::unique_ptr<Subcommand> defineSimCommand(CLI::App& app);
 
 }  // namespace velmora

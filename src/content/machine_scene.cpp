@@ -9,7 +9,7 @@
 #include "machines/cabinet.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "progression/level_info.h"
@@ -125,27 +125,12 @@ void openPaytable(cabinet& cab) {
   cab.paytablePage = copy.weak_from_this();
 }
 
-void buildMachineScene(Scene& scene, int machine) {
-  const RuleSet& rules = ruleSet(machine);
-  Object& root = scene.root();
-  image(root, "background", "cabinet_" + std::to_string(machine), {0, 0, 0}, {1280, 720});
+namespace {
 
-  Object& sound = buildSoundManager(scene, root);
-  auto* sounds = sound.getComponent<soundManager>();
-
-  // Everything else is the cabinet's: the popups it copies under its own object (settings,
-  // paytable, box game, level-up) are drawn over all of it. The order of the objects that carry
-  // components (cabinet, leaderboard, advertising, level, wheel) is the order of their steps.
-  Object& cab = root.addChild("machine");
-  Object& uiObj = cab.addChild("uiManager");
-  auto& ui = uiObj.addComponent<uiManager>();
-  ui.soundManager = &sound;
-
-  // On a dark plate: the cabinets' top bars are too light behind a light title.
-  image(cab, "titlePlate", "", {0, kTopBarY, 0}, {420, 44}).image().color = {0, 0, 0, 0.55f};
-  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 30, 400).text().color = {1, 0.93f, 0.7f, 1};
-
-  // The reel bay: strips clipped to the bezel's three openings (600 x 280 in all, reels 205
+// The reel bay: strips clipped to the bezel's openings, the bezel, the pay line, the win
+// pictures and the lights.
+void buildReelBay(Object& cab, const RuleSet& rules, uiManager& ui) {
+  // Strips clipped to the bezel's three openings (600 x 280 in all, reels 205
   // apart), the bezel drawn over them at its own size, then the pay line and the win pictures.
   Object& bay = cab.addChild("reelBay");
   bay.setLocalPosition({0, kBayY, 0});
@@ -171,9 +156,9 @@ void buildMachineScene(Scene& scene, int machine) {
   }
   // Around the third reel's opening, where the fast spin happens.
   ui.fastSpinLight = &image(bay, "fastSpinLight", "fastSpinLight", {kReelSpacing, 0, 0}, {220, 320});
-  Object& coins = image(cab, "coinAnim", "coinShower", {0, kBayY, 0}, {600, 300});
-  coins.setShown(false);
+}
 
+void buildMeters(Object& cab, uiManager& ui) {
   // Meters, in the windows of the control deck. A text shrinks to its width, so any 32-bit
   // count fits.
   Object& meters = cab.addChild("meters");
@@ -188,28 +173,48 @@ void buildMachineScene(Scene& scene, int machine) {
   multi.text().color = {1, 0.84f, 0.3f, 1};
   ui.multiValText = &multi;
 
+}
+
+// The deck's buttons and the corner buttons, with the cabinet's references to them.
+struct Controls {
+  Object* paytable = nullptr;
+  Object* betOne = nullptr;
+  Object* betMax = nullptr;
+  Object* spin = nullptr;
+  Object* stop = nullptr;
+  Object* menu = nullptr;
+  Object* soundOn = nullptr;
+  Object* soundOff = nullptr;
+};
+
+Controls buildControls(Scene& scene, Object& cab, uiManager& ui) {
   Object& buttons = cab.addChild("buttons");
   buttons.setLocalPosition({0, kButtonY, 0});
-  Object& paytableBtn = button(buttons, "openPaytable", "button_paytable", {-525, 0, 0}, {150, 70}, "PAYTABLE");
-  paytableBtn.findChild("label")->text().fontSize = 19;  // room for the pill's ends
-  Object& betOneBtn = button(buttons, "betOneBtn", "button_bet", {-350, 0, 0}, {170, 80}, "BET ONE");
-  Object& betMaxBtn = button(buttons, "betMaxBtn", "button_max", {-170, 0, 0}, {170, 80}, "MAX BET");
-  betMaxBtn.findChild("label")->text().fontSize = 24;
-  Object& spinBtn = button(buttons, "spinBtn", "button_spin", {130, 0, 0}, {260, 96}, "SPIN");
-  Object& stopBtn = button(buttons, "spinStopButton", "button_stop", {130, 0, 0}, {260, 96}, "STOP AUTO");
-  stopBtn.setShown(false);
-  ui.betOneBtn = &betOneBtn;
-  ui.betMaxBtn = &betMaxBtn;
-  ui.spinBtn = &spinBtn;
-  ui.spinStopButton = &stopBtn;
+  Controls k;
+  k.paytable = &button(buttons, "openPaytable", "button_paytable", {-525, 0, 0}, {150, 70}, "PAYTABLE");
+  k.paytable->findChild("label")->text().fontSize = 19;  // room for the pill's ends
+  k.betOne = &button(buttons, "betOneBtn", "button_bet", {-350, 0, 0}, {170, 80}, "BET ONE");
+  k.betMax = &button(buttons, "betMaxBtn", "button_max", {-170, 0, 0}, {170, 80}, "MAX BET");
+  k.betMax->findChild("label")->text().fontSize = 24;
+  k.spin = &button(buttons, "spinBtn", "button_spin", {130, 0, 0}, {260, 96}, "SPIN");
+  k.stop = &button(buttons, "spinStopButton", "button_stop", {130, 0, 0}, {260, 96}, "STOP AUTO");
+  k.stop->setShown(false);
+  ui.betOneBtn = k.betOne;
+  ui.betMaxBtn = k.betMax;
+  ui.spinBtn = k.spin;
+  ui.spinStopButton = k.stop;
 
-  Object& menuBtn = button(cab, "openMenu", "buttonSettings", {590, kTopBarY, 0}, {64, 64}, "");
-  Object& soundOn = button(cab, "soundOn", "buttonSoundOn", {-590, kTopBarY, 0}, {64, 64}, "");
-  Object& soundOff = button(cab, "soundOff", "buttonSoundOff", {-590, kTopBarY, 0}, {64, 64}, "");
+  k.menu = &button(cab, "openMenu", "buttonSettings", {590, kTopBarY, 0}, {64, 64}, "");
+  k.soundOn = &button(cab, "soundOn", "buttonSoundOn", {-590, kTopBarY, 0}, {64, 64}, "");
+  k.soundOff = &button(cab, "soundOff", "buttonSoundOff", {-590, kTopBarY, 0}, {64, 64}, "");
   bool soundIsOn = scene.runtime().store().getText("soundStatus") != "off";
-  soundOn.setShown(soundIsOn);
-  soundOff.setShown(!soundIsOn);
+  k.soundOn->setShown(soundIsOn);
+  k.soundOff->setShown(!soundIsOn);
+  return k;
 
+}
+
+cabinet& addCabinet(Object& cab, int machine, const RuleSet& rules, uiManager& ui, Object& coins) {
   // The cabinet itself, on the object that holds all of the above.
   cabinet* c = nullptr;
   switch (machine) {
@@ -223,6 +228,7 @@ void buildMachineScene(Scene& scene, int machine) {
     default: c = &cab.addComponent<machine8>(); break;
   }
   c->uiMgr = &ui;
+  c->ports = &ui;
   c->anim = highlightPictures(rules);
   c->coinAnim = &coins;
   // Over the reels, where a player looks when SPIN does nothing.
@@ -231,26 +237,33 @@ void buildMachineScene(Scene& scene, int machine) {
   c->outOfCreditsWhen = &text(broke, "when", "", {0, -30, 0}, 24, 600);
   broke.setShown(false);
   c->outOfCredits = &broke;
+  return *c;
+}
 
-  betOneBtn.button().onClick.push_back([c] { c->betOne(); });
-  betMaxBtn.button().onClick.push_back([c] { c->betMax(); });
-  spinBtn.button().onPointerDown.push_back([c] { c->spinButtonPressed(); });
-  spinBtn.button().onPointerUp.push_back([c] { c->spinButtonReleased(); });
-  stopBtn.button().onClick.push_back([c] { c->stopAutoSpin(); });
-  menuBtn.button().onClick.push_back([c] { c->openMenu(); });
-  paytableBtn.button().onClick.push_back([c] { openPaytable(*c); });
-  soundOn.button().onClick.push_back([sounds, on = &soundOn, off = &soundOff] {
+void bindControls(cabinet* c, const Controls& k, soundManager* sounds) {
+  k.betOne->button().onClick.push_back([c] { c->betOne(); });
+  k.betMax->button().onClick.push_back([c] { c->betMax(); });
+  k.spin->button().onPointerDown.push_back([c] { c->spinButtonPressed(); });
+  k.spin->button().onPointerUp.push_back([c] { c->spinButtonReleased(); });
+  k.stop->button().onClick.push_back([c] { c->stopAutoSpin(); });
+  k.menu->button().onClick.push_back([c] { c->openMenu(); });
+  k.paytable->button().onClick.push_back([c] { openPaytable(*c); });
+  k.soundOn->button().onClick.push_back([sounds, on = k.soundOn, off = k.soundOff] {
     if (sounds) sounds->turnOffSound();
     on->setShown(false);
     off->setShown(true);
   });
-  soundOff.button().onClick.push_back([sounds, on = &soundOn, off = &soundOff] {
+  k.soundOff->button().onClick.push_back([sounds, on = k.soundOn, off = k.soundOff] {
     if (sounds) sounds->turnOnSound();
     on->setShown(true);
     off->setShown(false);
   });
 
-  // Services and features. The double-win timer sits in the top bar, the watch button on the
+}
+
+// Services and features: leaderboard, advertising, levels, the wheel, the stored popups.
+void addFeatures(Scene& scene, Object& cab, uiManager& ui) {
+  // The double-win timer sits in the top bar, the watch button on the
   // deck beside the spin button.
   // The leaderboard object comes first, as the cabinet's own child it always was; it is given
   // the advertising controller once that exists.
@@ -282,6 +295,40 @@ void buildMachineScene(Scene& scene, int machine) {
   ui.menu = catchingPresses(menuPrefab());
   ui.multiGame = catchingPresses(multiGamePrefab());
 
+}
+
+}  // namespace
+
+void buildMachineScene(Scene& scene, int machine) {
+  const RuleSet& rules = ruleSet(machine);
+  Object& root = scene.root();
+  image(root, "background", "cabinet_" + std::to_string(machine), {0, 0, 0}, {1280, 720});
+
+  Object& sound = buildSoundManager(scene, root);
+  auto* sounds = sound.getComponent<soundManager>();
+
+  // Everything else is the cabinet's: the popups it copies under its own object (settings,
+  // paytable, box game, level-up) are drawn over all of it. The order of the objects that carry
+  // components (cabinet, leaderboard, advertising, level, wheel) is the order of their steps.
+  Object& cab = root.addChild("machine");
+  Object& uiObj = cab.addChild("uiManager");
+  auto& ui = uiObj.addComponent<uiManager>();
+  ui.soundManager = &sound;
+
+  // On a dark plate: the cabinets' top bars are too light behind a light title.
+  image(cab, "titlePlate", "", {0, kTopBarY, 0}, {420, 44}).image().color = {0, 0, 0, 0.55f};
+  text(cab, "title", rules.displayName, {0, kTopBarY, 0}, 30, 400).text().color = {1, 0.93f, 0.7f, 1};
+
+  buildReelBay(cab, rules, ui);
+  Object& coins = image(cab, "coinAnim", "coinShower", {0, kBayY, 0}, {600, 300});
+  coins.setShown(false);
+
+  buildMeters(cab, ui);
+  const Controls controls = buildControls(scene, cab, ui);
+  cabinet& c = addCabinet(cab, machine, rules, ui, coins);
+  bindControls(&c, controls, sounds);
+
+  addFeatures(scene, cab, ui);
   buildServiceScreens(scene);
 }
 

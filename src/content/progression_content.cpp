@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "platform/number_format.h"
 #include "progression/coin_manager.h"
 #include "progression/hourly_bonus.h"
@@ -17,6 +17,7 @@
 #include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 #include "progression/spin_wheel_manager.h"
+#include "shell/sound_manager.h"
 
 namespace velmora {
 

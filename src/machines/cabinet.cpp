@@ -1,46 +1,39 @@
-// The shared cabinet: bets, spin cycle, reel stops, scoring hand-off and the win count.
+// The shared cabinet: the spin model's events played on the reels, lights and meters; bets,
+// buttons, the win count and the popups it copies.
 #include "machines/cabinet.h"
 
+#include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <limits>
+#include <utility>
 
-#include "machines/nudge.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
-#include "machines/ui_manager.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
-#include "profile/credit_count.h"
-#include "profile/profile.h"
 #include "profile/wallet.h"
-#include "progression/bonus_time.h"
-#include "progression/level_info.h"
-#include "progression/multi_game.h"
-#include "shell/ad_manager.h"
-#include "shell/leaderboard_manager.h"
-#include "shell/menu.h"
-#include "shell/sound_manager.h"
 
 namespace velmora {
-
 
 namespace {
 constexpr float kReelUnitsPerId = 200;
 constexpr double kLongPress = 1.5;
-constexpr int kSpinsPerBoxGame = 25;
+constexpr double kCountStepSeconds = 0.1;
 
 void darken(Object* light) {
   if (light) light->setAlpha(0);
 }
 }  // namespace
 
-cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)) {}
+cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)), spin_(*rules_) {}
 
 cabinet::~cabinet() {
   // A win whose count has begun is not lost with the scene: its rest reaches the store.
   if (countPending_) wallet().pay(pendingWin_, multiplierUsed_);
+}
+
+void cabinet::play(SoundCue cue) {
+  if (soundManagerRef) soundManagerRef->play(cue);
 }
 
 std::int32_t cabinet::balance() { return wallet().balance(); }
@@ -51,13 +44,13 @@ profile::Wallet& cabinet::wallet() {
   return *wallet_;
 }
 
-
 void cabinet::setCredit(std::int64_t value) {
   if (creditText) creditText->setText(formatN0(value));
 }
 
 void cabinet::start() {
-  uiManager& ui = *uiMgr;
+  assert(uiMgr && "a cabinet's scene gives it its widgets");
+  CabinetWidgets& ui = *uiMgr;
   betText = ui.betText;
   creditText = ui.creditText;
   winText = ui.winText;
@@ -72,9 +65,8 @@ void cabinet::start() {
   spinWheelGame = ui.spinWheelGame;
   spinWheelPop = ui.spinWheelPop;
   spinStopButton = ui.spinStopButton;
-  adManagerRef = ui.adManagerRef;
   timerObj = ui.timerObj;
-  soundManagerRef = ui.soundManager ? ui.soundManager->getComponent<soundManager>() : nullptr;
+  soundManagerRef = ui.soundManager ? ui.soundManager->getComponent<SoundCues>() : nullptr;
 
   setCredit(balance());
   showOutOfCredits(balance() < betVal.front());
@@ -82,12 +74,7 @@ void cabinet::start() {
   darken(fastSpinLight);
   for (Object* h : animSymbol)
     if (h) h->setShown(false);
-  if (adManagerRef) {
-    if (rules_->bannerCall == "RequestBanner")
-      adManagerRef->RequestBanner();
-    else
-      adManagerRef->showAdmobBanner();
-  }
+  if (ports) ports->callAds(rules_->bannerCall == "RequestBanner" ? AdCall::RequestBanner : AdCall::showAdmobBanner);
 }
 
 void cabinet::update() {
@@ -105,7 +92,7 @@ void cabinet::update() {
     if (wheelPhase_ == WheelPhase::PopupShown && !spinWheelPop->shownSelf()) {
       spinWheelActive = false;
       wheelPhase_ = WheelPhase::None;
-      if (adManagerRef) adManagerRef->showInter();
+      if (ports) ports->callAds(AdCall::showInter);
       if (!countPending_ && !reelsTurning_) enableBtn();
     }
   }
@@ -114,101 +101,19 @@ void cabinet::update() {
 void cabinet::showOutOfCredits(bool shown) {
   if (!outOfCredits) return;
   outOfCredits->setShown(shown);
-  if (!shown || !outOfCreditsWhen) return;
-  WallClock& clock = runtime().wallClock();
-  auto next = nextBonusAt(parseBonusTimeText(runtime().store().getText(profile::kBonusOldTime, "")), clock.now());
-  if (!next) {
-    outOfCreditsWhen->setText("The hourly bonus is ready in the lobby");
-    return;
-  }
-  // The minute it is ready by, in local time: rounded up, never early.
-  const std::int64_t at = next->seconds + (next->nanos > 0 ? 1 : 0) + clock.offsetAt(next->seconds);
-  const long long minuteOfDay = ((at + 59) / 60 % 1440 + 1440) % 1440;
-  char when[8];
-  std::snprintf(when, sizeof when, "%02lld:%02lld", minuteOfDay / 60, minuteOfDay % 60);
-  outOfCreditsWhen->setText(std::string("The next hourly bonus is ready in the lobby at ") + when);
-}
-
-bool cabinet::popupOpen() const { return !menuPage.expired() || !paytablePage.expired(); }
-
-void cabinet::leaveForLobby() {
-  adManagerRef->destroyBanner();
-  runtime().loadScene("lobby");
-}
-
-void cabinet::backKey() {
-  // The back key leaves for the lobby once no settings popup or paytable is open and the banner
-  // request has been answered. The verdict is this frame's: a press the rules ignore stays
-  // ignored. One that leaves while the reels turn is held until the count has started, so that a
-  // spin's outcome is always scored (and its win stored) before the scene ends.
-  if (popupOpen() || !adManagerRef || !adManagerRef->bannerDealt) return;
-  if (reelsTurning_)
-    backHeld_ = true;
-  else
-    leaveForLobby();
-}
-
-bool cabinet::onKey(const KeyEvent& key) {
-  auto usable = [](Object* b) { return b && b->shownInHierarchy() && b->button().interactable; };
-  switch (key.key) {
-    case Key::Back:
-      if (key.down) backKey();
-      return true;
-    case Key::Space:
-    case Key::Enter:
-      if (key.down) {
-        if (autoSpin && spinStopButton) {
-          runtime().press(*spinStopButton);
-        } else if (usable(spinBtn)) {
-          spinKeyHeld_ = true;
-          spinButtonPressed();
-        }
-      } else if (spinKeyHeld_) {
-        spinKeyHeld_ = false;
-        if (usable(spinBtn)) spinButtonReleased();
-      }
-      return true;
-    case Key::Right:
-    case Key::Up:
-      if (key.down && usable(betOneBtn)) betOne();
-      return true;
-    case Key::Left:
-    case Key::Down:
-      if (key.down && usable(betOneBtn)) stepBetDown();
-      return true;
-    case Key::M:
-      if (key.down && usable(betMaxBtn)) betMax();
-      return true;
-  }
-  return false;
+  if (!shown || !outOfCreditsWhen || !ports) return;
+  outOfCreditsWhen->setText(ports->hourlyBonusLine());
 }
 
 void cabinet::betOne() {
-  std::int32_t last = static_cast<std::int32_t>(betVal.size()) - 1;
-  std::int32_t next = 0;
-  if (betId < last && balance() >= betVal[betId + 1]) next = betId + 1;
-  betId = next;
-  betAmount = betVal[betId];
-  if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
-}
-
-void cabinet::stepBetDown() {
-  // Keyboard only: one step down. The smallest bet stays: a wrap to the largest affordable bet
-  // would stake most of the balance on one slip.
-  if (betId <= 0) return;
-  --betId;
-  betAmount = betVal[betId];
+  betId = bets::up(betId, balance());
+  betAmount = betVal[static_cast<std::size_t>(betId)];
   if (betText) betText->setText(formatN0(std::int64_t{betAmount}));
 }
 
 void cabinet::betMax() {
-  const std::int32_t bal = balance();
-  for (std::size_t i = 0; i < betVal.size(); ++i) {
-    if (betVal[i] <= bal) {
-      betId = static_cast<std::int32_t>(i);
-      betAmount = betVal[i];
-    }
-  }
+  betId = bets::max(betId, balance());
+  betAmount = betVal[static_cast<std::size_t>(betId)];
   if (betText) betText->setText(formatPlain(betAmount));
 }
 
@@ -226,14 +131,7 @@ void cabinet::openMenu() {
   if (!uiMgr || !uiMgr->menu) return;
   Object& copy = scene().instantiate(uiMgr->menu, object());
   menuPage = copy.weak_from_this();
-  if (auto* m = copy.getComponent<menu>()) {
-    Object* on = object().findChild("soundOn");
-    Object* off = object().findChild("soundOff");
-    Object* lb = object().findChild("leaderboardManager");
-    m->machineSoundOn = on;
-    m->machineSoundOff = off;
-    m->leaderboardManagerRef = lb ? lb->getComponent<leaderboardManager>() : nullptr;
-  }
+  if (ports) ports->settingsOpened(copy, object());
 }
 
 void cabinet::spinButtonPressed() {
@@ -262,10 +160,10 @@ void cabinet::spinButtonReleased() {
 }
 
 void cabinet::spinReel() {
-  std::int32_t bal = balance();
-  if (bal < betAmount) betMax();
-  if (bal < betAmount) {
-    // Not even the smallest bet is covered: refuse the spin rather than go below zero.
+  const std::int32_t bal = balance();
+  const bets::Stake stake = bets::stake(betId, bal);
+  if (stake.lowered) betMax();
+  if (stake.refused) {
     log("spin refused: balance " + formatN0(std::int64_t{bal}) + " below the bet");
     if (autoSpin) {
       stopAutoSpin();
@@ -287,16 +185,17 @@ void cabinet::spinReel() {
   showOutOfCredits(false);
   reelSpeed = 2300;
   setCredit(balance());
-  if (levelInfoRef)
-    if (auto* li = levelInfoRef->getComponent<levelInfo>()) li->updateLevel(betId);
+  if (ports) ports->spinStarted(betId);
   for (Object* r : reel) restartSpin(r);
-  odds = static_cast<float>(runtime().random().range(0, 100));
-  symbolOdd = static_cast<float>(runtime().random().range(0, 100));
+  RandomSpinDraws draws(runtime().random());
+  spin_.begin(draws);
+  odds = static_cast<float>(spin_.odds());
+  symbolOdd = static_cast<float>(spin_.symbolOdd());
   startSequence(endReel());
   disableButton();
   for (Object* h : animSymbol)
     if (h) h->setShown(false);
-  if (soundManagerRef) soundManagerRef->playSpinSound();
+  play(SoundCue::Spin);
   ++totalSpin;
 }
 
@@ -306,13 +205,7 @@ void cabinet::checkForcedDraws() {
   // the run with nothing debited.
   RandomSource& random = runtime().random();
   if (!random.forced(0)) return;  // nothing forced: nothing to check
-  std::vector<RandomSource::Range> draws{{0, 100}, {0, 100}, {0, rules_->stopCount}, {0, rules_->stopCount},
-                               {0, rules_->stopCount}};
-  const auto first = random.forced(2), second = random.forced(3);
-  if (first && second && *first >= 0 && *second >= 0 && *first < rules_->stopCount && *second < rules_->stopCount &&
-      fastSpinDue(*rules_, *first, *second))
-    draws.push_back({0, rules_->stopCount});
-  random.checkAhead(draws);
+  random.checkAhead(spin_.drawsAhead(random.forced(2), random.forced(3)));
 }
 
 void cabinet::restartSpin(Object* reelName) {
@@ -333,12 +226,29 @@ void cabinet::restartSpin(Object* reelName) {
 }
 
 Sequence cabinet::endReel() {
-  co_await waitSeconds(0.7);
-  stopSpin(reel[0]);
-  co_await waitSeconds(0.3);
-  stopSpin(reel[1]);
-  co_await waitSeconds(0.3);
-  stopSpin(reel[2]);
+  // One event at a time, each after its own wait, so that every wait carries the lateness of
+  // the one before as the stop schedule's chained waits always have.
+  // The stop that ends a fast spin sounds the reel's end a second time, after whatever that
+  // stop set off at once.
+  RandomSpinDraws draws(runtime().random());
+  bool endSoundOwed = false;
+  while (spin_.running()) {
+    if (const double wait = spin_.nextWait(); wait > 0) {
+      if (std::exchange(endSoundOwed, false)) play(SoundCue::ReelEnd);
+      co_await waitSeconds(wait);
+    }
+    const SpinEvent& e = spin_.next(draws);
+    switch (e.kind) {
+      case SpinEvent::Kind::ReelStopped:
+        stopSpin(e);
+        endSoundOwed = e.afterFastSpin;
+        break;
+      case SpinEvent::Kind::FastSpinBegun: doFastSpin(e); break;
+      case SpinEvent::Kind::Nudged: calculateNudge(e); break;
+      case SpinEvent::Kind::Scored: checkPayout(); break;
+    }
+  }
+  if (endSoundOwed) play(SoundCue::ReelEnd);
 }
 
 namespace {
@@ -363,10 +273,12 @@ void cabinet::playJackpotLight(const std::string& whichReel) {
     if (index == 1) spec.key = jackpotLight[index]->id();
     tweens().start(std::move(spec), runtime().gameTime());
   }
-  if (soundManagerRef) soundManagerRef->playLandSound();
+  play(SoundCue::Land);
 }
 
-void cabinet::doFastSpin() {
+void cabinet::doFastSpin(const SpinEvent& begun) {
+  // The first stop was drawn and landed before the reel spins again.
+  landReel(reel[2], begun.stop);
   for (int i : {1, 2})
     if (jackpotLight[i]) tweens().stopByTarget(*jackpotLight[i], true);
   for (Object* light : jackpotLight) darken(light);
@@ -374,16 +286,8 @@ void cabinet::doFastSpin() {
   reelSpeed = 3500;
   restartSpin(reel[2]);
   fastSpin = false;
-  startSequence(stopFastSpin());
   if (fastSpinLight) tweens().start(flash(fastSpinLight, 0.1, 18), runtime().gameTime());
-  if (soundManagerRef) soundManagerRef->playFastSpinSound();
-}
-
-Sequence cabinet::stopFastSpin() {
-  co_await waitSeconds(4);
-  darken(fastSpinLight);
-  stopSpin(reel[2]);
-  if (soundManagerRef) soundManagerRef->playReelEndSound();
+  play(SoundCue::FastSpin);
 }
 
 void cabinet::stopAutoSpin() {
@@ -392,11 +296,11 @@ void cabinet::stopAutoSpin() {
   if (spinStopButton) spinStopButton->setShown(false);
 }
 
-void cabinet::stopSpin(Object* reelName) {
+void cabinet::landReel(Object* reelName, HalfId stop) {
   if (!reelName) return;
   tweens().stopByKey(reelName->id(), false);
-  int n = runtime().random().range(0, rules_->stopCount);
-  float id = static_cast<float>(n) * 0.5f;
+  // Placed 25 units short of its stop, it settles onto it.
+  const float id = reelId(stop);
   Vec3 p = reelName->localPosition();
   reelName->setLocalPosition({p.x, kReelUnitsPerId * id - 25, 0});
   TweenSpec land;
@@ -406,120 +310,85 @@ void cabinet::stopSpin(Object* reelName) {
   land.duration = 0.2;
   land.snap = true;
   tweens().start(std::move(land), runtime().gameTime());
-
-  const std::string& name = reelName->name();
-  if (name == "reel1") {
-    reel1Id = id;
-    if (isJackpotStop(*rules_, 0, n)) playJackpotLight("reel1");
-  } else if (name == "reel2") {
-    reel2Id = id;
-    if (isJackpotStop(*rules_, 1, n)) playJackpotLight("reel2");
-    if (fastSpinDue(*rules_, halfSteps(reel1Id), halfSteps(reel2Id))) fastSpin = true;
-  } else {
-    if (fastSpin) {
-      doFastSpin();
-      return;
-    }
-    reel3Id = id;
-    if (isJackpotStop(*rules_, 2, n)) playJackpotLight("reel3");
-    switch (rules_->thirdStop) {
-      case ThirdStopFollowUp::Nudge:
-        startSequence(calculateNudge());
-        break;
-      case ThirdStopFollowUp::ScoreNow:
-        if (soundManagerRef) soundManagerRef->playReelEndSound();
-        checkPayout();
-        return;
-      case ThirdStopFollowUp::ScoreAfterWait:
-        if (soundManagerRef) soundManagerRef->playReelEndSound();
-        startSequence(checkPayoutAfterWait());
-        return;
-    }
-  }
-  if (soundManagerRef) soundManagerRef->playReelEndSound();
 }
 
-Sequence cabinet::calculateNudge() {
-  co_await waitSeconds(0.4);
-  float delay = 0;
+void cabinet::stopSpin(const SpinEvent& stopped) {
+  static constexpr const char* kNames[] = {"reel1", "reel2", "reel3"};
+  const auto r = static_cast<std::size_t>(stopped.reel);
+  if (stopped.afterFastSpin) darken(fastSpinLight);
+  landReel(reel[r], stopped.stop);
   std::array<float*, 3> ids{&reel1Id, &reel2Id, &reel3Id};
-  for (int i = 0; i < 3; ++i) {
-    auto move = nudgeFor(halfSteps(*ids[i]));
-    if (!move || !reel[i]) continue;
-    TweenSpec spec;
-    spec.target = reel[i]->weak_from_this();
-    spec.property = TweenProperty::LocalY;
-    spec.to = {reel[i]->localPosition().y + static_cast<float>(move->moveY), 0, 0};
-    spec.duration = 0.5;
-    spec.delay = delay;
-    tweens().start(std::move(spec), runtime().gameTime());
-    *ids[i] = reelId(move->to);
-    if (soundManagerRef) soundManagerRef->playNudgeSound();
-    if (i < 2) delay += 0.5f;
+  *ids[r] = reelId(stopped.stop);
+  if (stopped.jackpot) playJackpotLight(kNames[r]);
+  if (stopped.fastSpinDue) fastSpin = true;
+  play(SoundCue::ReelEnd);
+}
+
+void cabinet::calculateNudge(const SpinEvent& nudged) {
+  std::array<float*, 3> ids{&reel1Id, &reel2Id, &reel3Id};
+  for (int k = 0; k < nudged.nudgeCount; ++k) {
+    const SpinEvent::Nudge& n = nudged.nudges[static_cast<std::size_t>(k)];
+    Object* r = reel[static_cast<std::size_t>(n.reel)];
+    if (r) {
+      TweenSpec spec;
+      spec.target = r->weak_from_this();
+      spec.property = TweenProperty::LocalY;
+      spec.to = {r->localPosition().y + static_cast<float>(n.moveY), 0, 0};
+      spec.duration = 0.5;
+      spec.delay = n.delay;
+      tweens().start(std::move(spec), runtime().gameTime());
+    }
+    *ids[static_cast<std::size_t>(n.reel)] = reelId(n.to);
+    play(SoundCue::Nudge);
   }
-  startSequence(nudgeOver(delay));
-}
-
-Sequence cabinet::nudgeOver(float nudgeDelay) {
-  co_await waitSeconds(double{nudgeDelay} + 0.2);
-  checkPayout();
-}
-
-Sequence cabinet::checkPayoutAfterWait() {
-  co_await waitSeconds(rules_->scoreWaitSeconds);
-  checkPayout();
 }
 
 void cabinet::checkPayout() {
   log(formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id));
-  Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
-  int multiple = 0;
-  if (out.wheel) {
+  const Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
+  if (out.wheel)
     activateSpinWheel();
-  } else {
-    multiple = out.multiple;
-    if (out.coin) createCoinAnim();
-  }
-  bool doubled = timerObj && timerObj->shownSelf();
+  else if (out.coin)
+    createCoinAnim();
+  const bool doubled = timerObj && timerObj->shownSelf();
   // The multiplier is used up in the transaction that pays the win it multiplied, so that a kill
   // in between neither loses it nor pays it twice.
-  std::int32_t pending = wallet().pendingMultiplier();
+  const std::int32_t pending = wallet().pendingMultiplier();
   if (pending > 1 && uiMgr && uiMgr->multiValText) uiMgr->multiValText->setText("");
-  std::int32_t win = winAmount(multiple, betAmount, doubled, pending);
+  lastWin_ = winOf(out, betAmount, doubled, pending);
+  const std::int32_t win = lastWin_.win;
   reelsTurning_ = false;
   countPending_ = true;
   pendingWin_ = win;
-  multiplierUsed_ = pending > 1;
+  multiplierUsed_ = lastWin_.usesMultiplier();
   startSequence(countWin(static_cast<float>(win)));
   if (win < 1) return;
-  if (soundManagerRef) soundManagerRef->playWinCountSound();
+  play(SoundCue::WinCount);
   animateReels(out.highlight[0], out.highlight[1], out.highlight[2], out.active[0], out.active[1], out.active[2]);
 }
 
 Sequence cabinet::countWin(float amt) {
-  co_await waitSeconds(0.1);
-  if (winAnim < amt) {
-    winAnim += credit::stepOf(amt);
-    if (creditText) creditText->setText(credit::meterText(wallet(), winAnim));
+  co_await waitSeconds(kCountStepSeconds);
+  // The store gets the exact win: a float cannot hold every large amount.
+  const std::int64_t exact = countPending_ ? pendingWin_ : credit::whole(amt);
+  const bool usesMultiplier = countPending_ && multiplierUsed_;
+  // What is unpaid is pendingWin_ while countPending_ holds: the destructor pays it.
+  credit::Unpaid unpaid;
+  const credit::Step step = credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier);
+  if (step.rising) {
+    setCredit(step.meter);
     startSequence(countWin(amt));
   } else {
-    winAnim = amt;
-    // The store gets the exact win: a float cannot hold every large amount.
-    std::int64_t win = countPending_ ? pendingWin_ : credit::whole(amt);
-    const bool usesMultiplier = countPending_ && multiplierUsed_;
     countPending_ = false;
     multiplierUsed_ = false;
-    setCredit(wallet().pay(win, usesMultiplier));
-    if (amt > 0 && soundManagerRef) {
-      if (soundManagerRef->winCountSound) soundManagerRef->winCountSound->stopSound();
-      soundManagerRef->playWinCountEndSound();
+    setCredit(step.meter);
+    if (amt > 0) {
+      if (soundManagerRef) soundManagerRef->stopWinCount();
+      play(SoundCue::WinCountEnd);
     }
-    if (totalSpin >= kSpinsPerBoxGame && uiMgr && uiMgr->multiGame) {
+    if (boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame) {
       Object& copy = scene().instantiate(uiMgr->multiGame, object());
-      if (auto* mg = copy.getComponent<multiGame>()) {
-        mg->adManagerRef = adManagerRef;
-        mg->machineMultiVal = uiMgr->multiValText;
-      }
+      if (ports) ports->boxGameOpened(copy);
       totalSpin = 0;
       stopAutoSpin();
     }
@@ -529,71 +398,6 @@ Sequence cabinet::countWin(float amt) {
       enableBtn();
   }
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
-}
-
-void cabinet::animateReels(int id1, int id2, int id3, bool reel1Active, bool reel2Active, bool reel3Active) {
-  log(std::to_string(id1) + "<>" + std::to_string(id2) + "<>" + std::to_string(id3));
-  std::array<int, 3> ids{id1, id2, id3};
-  std::array<bool, 3> active{reel1Active, reel2Active, reel3Active};
-  for (int i = 0; i < 3; ++i) {
-    Object* h = animSymbol[static_cast<std::size_t>(i)];
-    if (!h || !active[static_cast<std::size_t>(i)]) continue;
-    // The rule set knows reel 3's excluded index and machine7's reel-2 picture.
-    auto picture = highlightPicture(*rules_, i, ids[static_cast<std::size_t>(i)]);
-    if (!picture || static_cast<std::size_t>(*picture) >= anim.size()) continue;
-    h->setShown(true);
-    h->image().sprite = anim[static_cast<std::size_t>(*picture)];
-    h->setAlpha(0);
-  }
-  auto fade = [&](Object* h, double seconds, int loops, double delay) {
-    if (!h) return;
-    TweenSpec spec;
-    spec.target = h->weak_from_this();
-    spec.property = TweenProperty::Alpha;
-    spec.to = {1, 0, 0};
-    spec.duration = seconds;
-    spec.loops = loops;
-    spec.loopMode = LoopMode::PingPong;
-    spec.delay = delay;
-    tweens().start(std::move(spec), runtime().gameTime());
-  };
-  fade(animSymbol[0], 0.2, 2, 0);
-  fade(animSymbol[1], 0.2, 2, 0.2);
-  fade(animSymbol[2], 0.2, 2, 0.4);
-  for (Object* h : animSymbol) fade(h, 0.3, 4, 0.9);
-}
-
-void cabinet::createCoinAnim() {
-  if (!coinAnim) return;
-  coinAnim->setShown(true);
-  startSequence(closeCoinAnim());
-}
-
-Sequence cabinet::closeCoinAnim() {
-  co_await waitSeconds(4);
-  if (coinAnim) coinAnim->setShown(false);
-}
-
-void cabinet::activateSpinWheel() {
-  stopAutoSpin();
-  if (spinWheelGame) {
-    spinWheelGame->setShown(true);
-    TweenSpec slide;
-    slide.target = spinWheelGame->weak_from_this();
-    slide.property = TweenProperty::LocalY;
-    slide.to = {0, 0, 0};
-    slide.duration = 0.5;
-    slide.snap = true;
-    tweens().start(std::move(slide), runtime().gameTime());
-  }
-  spinWheelActive = true;
-  wheelPhase_ = WheelPhase::Opened;
-  if (adManagerRef) {
-    if (rules_->interstitialCall == "loadInter")
-      adManagerRef->loadInter();
-    else
-      adManagerRef->loadAdmobInter();
-  }
 }
 
 }  // namespace velmora

@@ -1,4 +1,9 @@
-// The cabinet controller of a machine scene: bets, the spin cycle, scoring and the win count.
+// The cabinet controller of a machine scene: the presenter of the spin model.
+//
+// The rules of a spin (bets, draws, stops, fast spin, nudge, win) are the SpinModel's; the
+// cabinet plays its events as tweens, sounds and texts, counts the win onto the meters, and runs
+// the buttons, keys and popups around it. It knows the rest of its scene only through the
+// references and ports of cabinet_widgets.h, which the content fills in.
 //
 // One implementation serves all eight machines; everything that differs is the machine's rule
 // set (rule_sets.h). The classes machine1..machine8 only pick their rule set.
@@ -9,15 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "machines/cabinet_widgets.h"
+#include "machines/spin_model.h"
 #include "platform/component.h"
+#include "platform/sound_cues.h"
+#include "profile/credit_count.h"
 
 namespace velmora {
 
-class uiManager;
-class adManager;
-class soundManager;
-class levelInfo;
-struct RuleSet;
 namespace profile {
 class Wallet;
 }
@@ -29,7 +33,8 @@ class cabinet : public Component {
 
   // Filled in by the scene.
   std::vector<std::string> anim;  // symbol pictures of the win presentation, by index
-  uiManager* uiMgr = nullptr;
+  CabinetWidgets* uiMgr = nullptr;
+  CabinetPorts* ports = nullptr;  // the advertising, experience, popups and hourly bonus
   Object* coinAnim = nullptr;
   // The notice that the balance covers no bet, and its text of when the lobby's hourly bonus
   // can be collected; shown from the scene's start or a refused spin until a spin is played.
@@ -51,8 +56,7 @@ class cabinet : public Component {
   Object* spinWheelGame = nullptr;
   Object* spinWheelPop = nullptr;
   Object* spinStopButton = nullptr;
-  adManager* adManagerRef = nullptr;
-  std::vector<std::int32_t> betVal{3, 10, 50, 100, 250, 500, 1000, 10000, 25000, 50000};
+  std::vector<std::int32_t> betVal{kBetSizes.begin(), kBetSizes.end()};
   std::int32_t betAmount = 3;
   std::int32_t betId = 0;
   float reelSpeed = 2300;
@@ -69,7 +73,7 @@ class cabinet : public Component {
   bool spinWheelActive = false;
   bool autoSpin = false;
   SequenceHandle spinCoroutine = 0;
-  soundManager* soundManagerRef = nullptr;
+  SoundCues* soundManagerRef = nullptr;
   std::int32_t totalSpin = 0;
 
   void start() override;
@@ -91,18 +95,17 @@ class cabinet : public Component {
   Sequence longPressTimer();
   void spinReel();
   void restartSpin(Object* reelName);
+  // The stop schedule: waits for and plays every event of the spin model, from the first stop
+  // to the scoring.
   Sequence endReel();
   void playJackpotLight(const std::string& whichReel);
-  void doFastSpin();
-  Sequence stopFastSpin();
+  void doFastSpin(const SpinEvent& begun);
   void stopAutoSpin();
 
-  // Stops, nudge and scoring.
-  void stopSpin(Object* reelName);
-  Sequence calculateNudge();
-  Sequence nudgeOver(float nudgeDelay);
+  // Stops, nudge and scoring: the spin model's events, played.
+  void stopSpin(const SpinEvent& stopped);
+  void calculateNudge(const SpinEvent& nudged);
   void checkPayout();
-  Sequence checkPayoutAfterWait();
 
   // Win count and presentation.
   Sequence countWin(float amt);
@@ -116,11 +119,15 @@ class cabinet : public Component {
   // True from spinReel until the scoring has started the count.
   bool reelsTurning() const { return reelsTurning_; }
   bool countPending() const { return countPending_; }
+  // The last scored spin's win, as the count pays it.
+  const SpinWin& lastWin() const { return lastWin_; }
 
  private:
   enum class WheelPhase { None, Opened, PopupShown };
   void stepBetDown();
   void checkForcedDraws();
+  void landReel(Object* reelName, HalfId stop);
+  void play(SoundCue cue);
   profile::Wallet& wallet();
   std::int32_t balance();
   void setCredit(std::int64_t value);
@@ -134,12 +141,16 @@ class cabinet : public Component {
   bool reelsTurning_ = false;
   bool backHeld_ = false;
   bool spinKeyHeld_ = false;  // Space or Enter went down on SPIN: its release lets go of it
-  // The exact win of the count under way, which its last step stores.
+  // The exact win of the count under way, which its last step stores; what its destructor
+  // pays when the scene ends first.
   bool countPending_ = false;
   std::int32_t pendingWin_ = 0;
   bool multiplierUsed_ = false;  // the count under way pays a multiplied win
   profile::Wallet* wallet_ = nullptr;
   WheelPhase wheelPhase_ = WheelPhase::None;
+  // The spin's rules and its last win, read only while a spin runs or scores.
+  SpinModel spin_;
+  SpinWin lastWin_;
 };
 
 // The eight named cabinets.

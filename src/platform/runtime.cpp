@@ -2,6 +2,7 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -237,6 +238,8 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
     ++clocks_.frame;
     ++skipped;
   }
+  // Skipped frames never reach a due moment: that frame runs in full.
+  assert(clocks_.game + slack < due.game || skipped == 0);
   return skipped;
 }
 

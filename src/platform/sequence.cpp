@@ -2,6 +2,7 @@
 #include "platform/sequence.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace velmora {
@@ -19,6 +20,8 @@ void WaitAwaiter::await_suspend(Sequence::Handle h) {
 SequenceScheduler::~SequenceScheduler() { stopAll(); }
 
 SequenceHandle SequenceScheduler::start(Sequence seq, const void* owner) {
+  // Every sequence has an owner, whose end stops it: none would run on past its scene.
+  assert(owner && "a sequence is started by the component that owns it");
   Sequence::Handle coro = seq.release();
   if (!coro) return 0;
   SequenceHandle h = nextHandle_++;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -219,6 +220,8 @@ void TweenEngine::advance(double now) {
     }
     if (!t.begun) [[unlikely]] {
       if (now + kEps < t.t0) continue;
+      // Checked once a tween, where it begins: the step below writes through the raw pointer.
+      assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
       ++events_;
       begin(t, tweens_.info[i], *t.raw);
       if (t.done) continue;
@@ -298,6 +301,7 @@ void TweenEngine::stopWhere(const Match& match, bool complete) {
     t.done = true;
     if (inTweens) dirty_ = true;
     if (!complete || t.target.expired()) return;
+    assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
     Object& obj = *t.raw;
     if (!t.begun) {
       begin(t, info, obj);

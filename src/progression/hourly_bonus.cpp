@@ -9,7 +9,6 @@
 #include "profile/profile.h"
 #include "progression/bonus_time.h"
 #include "progression/coin_manager.h"
-#include "shell/sound_manager.h"
 
 namespace velmora {
 
@@ -86,7 +85,7 @@ std::optional<std::int64_t> hourlyBonus::storedMoment(const std::string& text) {
 
 void hourlyBonus::collectBonus() {
   runtime().store().setText(profile::kBonusOldTime, encodeBonusTimeText(runtime().wallClock().now()));
-  if (soundManagerRef) soundManagerRef->playWinCountSound();
+  if (soundManagerRef) soundManagerRef->play(SoundCue::WinCount);
   startSequence(countStep(static_cast<float>(kBonus), kBonus, true));
   if (coinManagerRef) coinManagerRef->createCoinAnim();
   if (runtime().store().getText(profile::kNotificationStatus) == profile::kOn) createNotification();
@@ -98,13 +97,15 @@ Sequence hourlyBonus::countWin(float amt) { return countStep(amt, floorToInt32(s
 Sequence hourlyBonus::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText)) {
+  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
+  if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
+  if (step.rising) {
     startSequence(countStep(amt, exact, false));
     co_return;
   }
   if (amt > 0 && soundManagerRef) {
-    if (soundManagerRef->winCountSound) soundManagerRef->winCountSound->stopSound();
-    soundManagerRef->playWinCountEndSound();
+    soundManagerRef->stopWinCount();
+    soundManagerRef->play(SoundCue::WinCountEnd);
   }
 }
 

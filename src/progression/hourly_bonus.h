@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/sound_cues.h"
 #include "profile/credit_count.h"
 
 namespace velmora {
 
-class soundManager;
 class coinManager;
 
 class hourlyBonus : public Component {
@@ -21,7 +21,7 @@ class hourlyBonus : public Component {
   Object* timeText = nullptr;
   const std::string channelId = "25";
   Object* creditText = nullptr;
-  soundManager* soundManagerRef = nullptr;
+  SoundCues* soundManagerRef = nullptr;
   coinManager* coinManagerRef = nullptr;
 
   static constexpr std::int32_t kBonus = 5000;

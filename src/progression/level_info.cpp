@@ -5,17 +5,17 @@
 #include <cmath>
 #include <limits>
 
-#include "machines/ui_manager.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "profile/profile.h"
+#include "progression/experience.h"
 #include "progression/level_up_pop.h"
+#include "progression/prize_count_links.h"
 
 namespace velmora {
 
 namespace {
-constexpr std::int64_t kPointsPerLevel = 40;
 constexpr double kBarSeconds = 0.3;
 constexpr double kCountStepSeconds = 0.1;
 }  // namespace
@@ -40,16 +40,17 @@ void levelInfo::updateLevel(int diamond) {
     std::int64_t threshold = 0;
     bool levelUp = false;
     const bool saved = wallet.change([&](KeyValueStore& view) {
-      total = saturateToInt32(static_cast<std::int64_t>(view.getInt(profile::kDiamond)) + points);
-      if (total == 0) total = 1;
+      const std::int32_t storedPoints = view.getInt(profile::kDiamond);
       stored = view.getInt(profile::kLevelNumber);
       // The game never stores a negative level; a damaged one counts as level 1, as the lobby's
       // locks count it, and stays stored as it is until a real level-up: no popup, no reward that
       // no level earned. A stored 0 keeps its own rule: its threshold of 0 raises it to 1.
       level = stored < 0 ? profile::kFirstLevel : stored;
-      threshold = kPointsPerLevel * level;
-      levelUp = total > threshold;
-      view.setInt(profile::kDiamond, levelUp ? saturateToInt32(total - threshold) : total);
+      const experience::Added added = experience::add(storedPoints, level, points);
+      total = added.total;
+      threshold = added.threshold;
+      levelUp = added.levelUp;
+      view.setInt(profile::kDiamond, added.points);
       if (levelUp) view.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
     });
     points = 0;
@@ -88,7 +89,7 @@ void levelInfo::openLevelUpPop() {
 
 void levelInfo::findUiManager() {
   if (!prnt) return;
-  if (Object* holder = prnt->findChild("uiManager")) uiMan_ = holder->getComponent<uiManager>();
+  if (Object* holder = prnt->findChild("uiManager")) uiMan_ = holder->getComponent<PrizeCountLinks>();
 }
 
 void levelInfo::collectWin(int winAmount) {
@@ -105,10 +106,11 @@ Sequence levelInfo::countWin(float amt) {
 Sequence levelInfo::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  Object* creditText = uiMan_ ? uiMan_->creditText : nullptr;
-  Object* winText = uiMan_ ? uiMan_->winText : nullptr;
-  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText))
-    startSequence(countStep(amt, exact, false));
+  Object* creditText = uiMan_ ? uiMan_->creditMeter() : nullptr;
+  Object* winText = uiMan_ ? uiMan_->winMeter() : nullptr;
+  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
+  if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
+  if (step.rising) startSequence(countStep(amt, exact, false));
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
 }
 

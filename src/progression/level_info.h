@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class uiManager;
+class PrizeCountLinks;
 
 class levelInfo : public Component {
  public:
@@ -36,7 +36,7 @@ class levelInfo : public Component {
   void findUiManager();
 
   ObjectRef levelUpPop_;
-  uiManager* uiMan_ = nullptr;
+  PrizeCountLinks* uiMan_ = nullptr;
   float winAnim_ = 0;
   credit::Unpaid unpaid_;
 };

@@ -8,10 +8,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr std::int32_t kLowest = 2;
-constexpr std::int32_t kPastHighest = 20;  // the draw is in [2, 20): 2 to 19
-}  // namespace
 
 void multiGame::start() {
   // A box can be opened in the frame the game appears, before this runs (input comes first in
@@ -26,7 +22,7 @@ void multiGame::openBox() {
   KeyValueStore& store = runtime().store();
   // Through the wallet: a use of the previous multiplier that is still owed is stored first,
   // so that it cannot overwrite this one later.
-  const std::int32_t drawn = runtime().random().range(kLowest, kPastHighest);
+  const std::int32_t drawn = runtime().random().range(kBoxLowest, kBoxPastHighest);
   profile::wallet(runtime()).change([drawn](KeyValueStore& view) { view.setInt(profile::kMultiBoxVal, drawn); });
   if (miniMultiplier) miniMultiplier->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
   if (machineMultiVal) machineMultiVal->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");

@@ -1,11 +1,17 @@
 // The box-pick mini game: opening a box draws the next spin's win multiplier (2 to 19).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/component.h"
 
 namespace velmora {
 
 class adManager;
+
+// The box's draw: a multiplier in [2, 20), so 2 to 19.
+inline constexpr std::int32_t kBoxLowest = 2;
+inline constexpr std::int32_t kBoxPastHighest = 20;
 
 class multiGame : public Component {
  public:

@@ -1,10 +1,9 @@
 // The bonus wheel's panel and popup: slide out after the turn, count the prize, pay it on collect.
 #include "progression/spin_wheel_manager.h"
 
-#include "machines/ui_manager.h"
+#include "progression/prize_count_links.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
-#include "shell/sound_manager.h"
 
 namespace velmora {
 
@@ -21,9 +20,9 @@ spinWheelManager::~spinWheelManager() {
 
 void spinWheelManager::takeFromUiManager() {
   if (!uiManagerRef) return;
-  if (!creditText) creditText = uiManagerRef->creditText;
-  if (!winText) winText = uiManagerRef->winText;
-  if (uiManagerRef->soundManager) soundManagerRef_ = uiManagerRef->soundManager->getComponent<soundManager>();
+  if (!creditText) creditText = uiManagerRef->creditMeter();
+  if (!winText) winText = uiManagerRef->winMeter();
+  soundManagerRef_ = uiManagerRef->sounds();
 }
 
 void spinWheelManager::start() { takeFromUiManager(); }
@@ -67,7 +66,7 @@ void spinWheelManager::removeSpinPop() {
   if (!prizeWaiting_) return;
   prizeWaiting_ = false;
   if (!soundManagerRef_) takeFromUiManager();
-  if (soundManagerRef_) soundManagerRef_->playWinCountSound();
+  if (soundManagerRef_) soundManagerRef_->play(SoundCue::WinCount);
   startSequence(countStep(static_cast<float>(spinBonus_), spinBonus_, true));
 }
 
@@ -78,13 +77,13 @@ Sequence spinWheelManager::countWin(float amt) {
 Sequence spinWheelManager::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  if (credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, creditText)) {
+  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
+  if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
+  if (step.rising) {
     startSequence(countStep(amt, exact, false));
-  } else {
-    if (soundManagerRef_) {
-      if (soundManagerRef_->winCountSound) soundManagerRef_->winCountSound->stopSound();
-      soundManagerRef_->playWinCountEndSound();
-    }
+  } else if (soundManagerRef_) {
+    soundManagerRef_->stopWinCount();
+    soundManagerRef_->play(SoundCue::WinCountEnd);
   }
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
 }

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "platform/component.h"
+#include "platform/sound_cues.h"
 #include "profile/credit_count.h"
 
 namespace velmora {
 
-class uiManager;
-class soundManager;
+class PrizeCountLinks;
 
 class spinWheelManager : public Component {
  public:
@@ -18,7 +18,7 @@ class spinWheelManager : public Component {
   Object* spinWin = nullptr;        // the prize shown in the popup
   Object* creditText = nullptr;     // the cabinet's credit meter (taken from uiManagerRef when not set)
   Object* winText = nullptr;        // the cabinet's win meter (likewise)
-  uiManager* uiManagerRef = nullptr;
+  PrizeCountLinks* uiManagerRef = nullptr;  // the scene's reference holder
 
   static constexpr float kPanelOutY = 874;
 
@@ -40,7 +40,7 @@ class spinWheelManager : public Component {
   void takeFromUiManager();
 
   float winAnim_ = 0;
-  soundManager* soundManagerRef_ = nullptr;
+  SoundCues* soundManagerRef_ = nullptr;
   std::int32_t spinBonus_ = 0;
   bool prizeWaiting_ = false;
   credit::Unpaid unpaid_;

@@ -7,20 +7,38 @@
 namespace velmora {
 
 namespace {
-void play(Object* source) {
+void playSource(Object* source) {
   if (source) source->playSound();
 }
 }  // namespace
 
-void soundManager::playSpinSound() { play(spinSound); }
-void soundManager::playReelEndSound() { play(spinStopSound); }
-void soundManager::playLandSound() { play(landSound); }
-void soundManager::playFastSpinSound() { play(fastSpinSound); }
-void soundManager::playWinCountSound() { play(winCountSound); }
-void soundManager::playWinCountEndSound() { play(winCoundEndSound); }
-void soundManager::playSpinWheelSound() { play(wheelSpinSound); }
-void soundManager::playSpinWheelEndSound() { play(wheelSpinEndSound); }
-void soundManager::playNudgeSound() { play(nudgeSound); }
+void soundManager::playSpinSound() { playSource(spinSound); }
+void soundManager::playReelEndSound() { playSource(spinStopSound); }
+void soundManager::playLandSound() { playSource(landSound); }
+void soundManager::playFastSpinSound() { playSource(fastSpinSound); }
+void soundManager::playWinCountSound() { playSource(winCountSound); }
+void soundManager::playWinCountEndSound() { playSource(winCoundEndSound); }
+void soundManager::playSpinWheelSound() { playSource(wheelSpinSound); }
+void soundManager::playSpinWheelEndSound() { playSource(wheelSpinEndSound); }
+void soundManager::playNudgeSound() { playSource(nudgeSound); }
+
+void soundManager::play(SoundCue cue) {
+  switch (cue) {
+    case SoundCue::Spin: playSpinSound(); return;
+    case SoundCue::ReelEnd: playReelEndSound(); return;
+    case SoundCue::Land: playLandSound(); return;
+    case SoundCue::FastSpin: playFastSpinSound(); return;
+    case SoundCue::WinCount: playWinCountSound(); return;
+    case SoundCue::WinCountEnd: playWinCountEndSound(); return;
+    case SoundCue::SpinWheel: playSpinWheelSound(); return;
+    case SoundCue::SpinWheelEnd: playSpinWheelEndSound(); return;
+    case SoundCue::Nudge: playNudgeSound(); return;
+  }
+}
+
+void soundManager::stopWinCount() {
+  if (winCountSound) winCountSound->stopSound();
+}
 
 void soundManager::turnOnSound() {
   runtime().setListenerVolume(1);

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/sound_cues.h"
 
 namespace velmora {
 
-class soundManager : public Component {
+class soundManager : public Component, public SoundCues {
  public:
   // Sound sources of the scene (objects with a sound widget).
   Object* spinSound = nullptr;
@@ -27,6 +28,10 @@ class soundManager : public Component {
   void playSpinWheelSound();
   void playSpinWheelEndSound();
   void playNudgeSound();
+
+  // The cues by name, for the layers that know no sound player.
+  void play(SoundCue cue) override;
+  void stopWinCount() override;
 
   void turnOnSound();
   void turnOffSound();

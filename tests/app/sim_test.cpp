@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/scenes.h"
-#include "machines/par_report.h"
+#include "app/par_report.h"
 #include "machines/rule_sets.h"
 #include "platform/ads.h"
 #include "platform/game_services.h"

@@ -12,7 +12,7 @@
 #include "content/paytable_screen.h"
 #include "content/shell_content.h"
 #include "game_fixture.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "shell/ad_manager.h"
 
 namespace velmora {

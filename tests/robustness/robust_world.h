@@ -26,6 +26,7 @@
 #include "platform/memory_store.h"
 #include "platform/notifications.h"
 #include "platform/random.h"
+#include "platform/frame_driver.h"
 #include "platform/runtime.h"
 #include "platform/social.h"
 #include "platform/sqlite_store.h"
@@ -221,6 +222,7 @@ struct World {
   std::shared_ptr<SettableWallClock> clock = std::make_shared<SettableWallClock>(1767225600, 0);  // 2026-01-01Z
   std::shared_ptr<SilentAudio> audio = std::make_shared<SilentAudio>();
   std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<FrameDriver> driver;
   std::shared_ptr<AdNetwork> ads;
   std::shared_ptr<GameServices> games;
   double frameSeconds = 1.0 / 60;
@@ -233,6 +235,7 @@ struct World {
     std::shared_ptr<RandomSource> random =
         std::make_shared<ReplayRandom>(std::move(draws), std::make_unique<SeededRandom>(seed));
     runtime = std::make_unique<Runtime>(RuntimeParts{store, random, clock, audio});
+    driver = std::make_unique<FrameDriver>(*runtime, frameSeconds, clock.get());
     runtime->log().setCapture(true);
     if (relay) {
       relay_ = relay->state;
@@ -259,10 +262,7 @@ struct World {
   Scene& scene() { return *runtime->scene(); }
   const std::string& sceneName() { return runtime->scene()->name(); }
 
-  void frame() {
-    clock->advance(frameSeconds);
-    runtime->frame(frameSeconds);
-  }
+  void frame() { driver->frame(frameSeconds); }
   void run(double seconds) {
     const long long n = static_cast<long long>(seconds / frameSeconds + 0.5);
     for (long long i = 0; i < n; ++i) frame();

@@ -21,7 +21,7 @@
 
 #include "content/paytable_screen.h"
 #include "game_fixture.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "platform/sdl/scene_drawer.h"
 #include "sdl/sdl_test_support.h"
 

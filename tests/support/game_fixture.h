@@ -12,6 +12,7 @@
 #include "platform/notifications.h"
 #include "platform/social.h"
 #include "profile/profile.h"
+#include "shell/sound_manager.h"
 #include "test_runtime.h"
 
 namespace velmora::testing {
@@ -45,6 +46,8 @@ struct GameFixture {
     return *o;
   }
   cabinet& cab() { return *find("machine").getComponent<cabinet>(); }
+  // The scene's sound player, whose sources count their plays.
+  soundManager& sounds() { return *find("soundManager").getComponent<soundManager>(); }
   std::int32_t balance() { return t.store->getInt(profile::kBalance); }
   // A player's finger: aimed at where the object is drawn, taken by whatever is on top there.
   void tap(const std::string& name) {

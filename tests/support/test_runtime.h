@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_driver.h"
 #include "platform/memory_store.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
@@ -24,15 +25,14 @@ struct TestRuntime {
         std::make_shared<ReplayRandom>(std::move(draws), std::make_unique<SeededRandom>(seed));
     runtime = std::make_unique<Runtime>(RuntimeParts{store, random, clock, audio});
     runtime->log().setCapture(true);
+    driver = std::make_unique<FrameDriver>(*runtime, frameSeconds, clock.get());
   }
+  std::unique_ptr<FrameDriver> driver;
 
   Runtime& rt() { return *runtime; }
   Scene& scene() { return *runtime->scene(); }
 
-  void frame() {
-    clock->advance(frameSeconds);
-    runtime->frame(frameSeconds);
-  }
+  void frame() { driver->frame(frameSeconds); }
   // Runs whole frames until `seconds` of frame time have passed.
   void run(double seconds) {
     long long n = static_cast<long long>(seconds / frameSeconds + 0.5);

@@ -9,27 +9,13 @@
 namespace velmora {
 
 ScriptRunner::ScriptRunner(Runtime& runtime, double frameSeconds, SettableWallClock* wallClock)
-    : runtime_(runtime), frameSeconds_(frameSeconds), wallClock_(wallClock) {}
+    : runtime_(runtime), driver_(runtime, frameSeconds, wallClock) {}
 
-void ScriptRunner::frame() {
-  if (wallClock_) wallClock_->advance(frameSeconds_);
-  runtime_.frame(frameSeconds_);
-  if (hooks_.afterFrame) hooks_.afterFrame();
-}
+void ScriptRunner::frame() { driver_.frame(); }
 
 void ScriptRunner::runSeconds(double seconds) {
-  auto frames = static_cast<long long>(std::llround(seconds / frameSeconds_));
-  for (long long i = 0; i < frames && !runtime_.quitRequested(); ++i) {
-    if (fast_) {
-      const auto skipped = static_cast<long long>(
-          runtime_.skipIdleFrames(frameSeconds_, static_cast<std::uint64_t>(frames - i)));
-      if (wallClock_)
-        for (long long k = 0; k < skipped; ++k) wallClock_->advance(frameSeconds_);
-      i += skipped;
-      if (i >= frames) break;
-    }
-    frame();
-  }
+  const long long frames = std::llround(seconds / driver_.frameSeconds());
+  if (frames > 0) driver_.run(static_cast<std::uint64_t>(frames));
 }
 
 void ScriptRunner::point(const ScriptCommand& c) {
@@ -45,6 +31,7 @@ void ScriptRunner::point(const ScriptCommand& c) {
 
 void ScriptRunner::run(const std::vector<ScriptCommand>& script, const ScriptHooks& hooks) {
   hooks_ = hooks;
+  driver_.setAfterFrame(hooks_.afterFrame);
   if (!finger_) finger_ = std::make_unique<Finger>(runtime_, hooks_.geometry);
   for (const ScriptCommand& c : script) {
     if (runtime_.quitRequested()) return;

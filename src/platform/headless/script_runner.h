@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/finger.h"
+#include "platform/frame_driver.h"
 #include "platform/headless/script.h"
 #include "platform/runtime.h"
 
@@ -34,8 +35,8 @@ class ScriptRunner {
   void runSeconds(double seconds);
   // Waits skip the frames in which nothing is due (Runtime::skipIdleFrames): the same log and
   // the same clocks, sooner. Off by default; a window needs every frame drawn.
-  void setFast(bool fast) { fast_ = fast; }
-  bool fast() const { return fast_; }
+  void setFast(bool fast) { driver_.setSkipIdle(fast); }
+  bool fast() const { return driver_.skipIdle(); }
   // Each input command takes one frame, so the next command sees its effect. Taps, presses and
   // releases go through a Finger (finger.h): aimed at the centre of where the named object is
   // drawn, taken by whatever is topmost there. Throws ScriptError.
@@ -45,11 +46,9 @@ class ScriptRunner {
   void point(const ScriptCommand& c);
 
   Runtime& runtime_;
-  double frameSeconds_;
-  SettableWallClock* wallClock_;
+  FrameDriver driver_;
   ScriptHooks hooks_;
   std::unique_ptr<Finger> finger_;
-  bool fast_ = false;
 };
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 // The window's play loop: events, one runtime frame, draw, pace; until quit or the window closes.
+#include "platform/frame_driver.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
 
@@ -20,10 +21,11 @@ Object* Window::buttonAt(Runtime& runtime, Vec2 pixel) const {
 }
 
 int runWindowLoop(Runtime& runtime, Window& window) {
+  FrameDriver driver(runtime);
+  driver.setAfterFrame([&] { window.render(runtime); });
   while (!runtime.quitRequested()) {
     if (!window.pumpEvents(runtime)) break;
-    runtime.frame(window.frameSeconds());
-    window.render(runtime);
+    driver.frame(window.frameSeconds());
     window.waitFrame();
   }
   return 0;

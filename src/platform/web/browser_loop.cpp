@@ -1,6 +1,7 @@
 // The browser drives the frames: one runtime frame and one draw per animation frame, never blocking.
 #include <emscripten.h>
 
+#include "platform/frame_driver.h"
 #include "platform/runtime.h"
 #include "platform/web/browser.h"
 #include "platform/web/page_probe.h"
@@ -13,6 +14,7 @@ namespace {
 struct Loop {
   Runtime* runtime;
   Window* window;
+  FrameDriver driver;
   bool drawn = false;
 };
 
@@ -20,8 +22,7 @@ void step(void* arg) {
   Loop& loop = *static_cast<Loop*>(arg);
   // A closing page sends a quit event; the page's own handlers store what is owed.
   loop.window->pumpEvents(*loop.runtime);
-  loop.runtime->frame(loop.window->frameSeconds());
-  loop.window->render(*loop.runtime);
+  loop.driver.frame(loop.window->frameSeconds());
   countFrame();
   if (!loop.drawn) {
     loop.drawn = true;
@@ -40,7 +41,8 @@ void pageEvent(const std::string& name, const std::string& detail) { velmoraPage
 void runBrowserLoop(Runtime& runtime, Window& window) {
   watch(runtime, window);
   // Lives as long as the page: the browser owns the loop from here on.
-  auto* loop = new Loop{&runtime, &window};
+  auto* loop = new Loop{&runtime, &window, FrameDriver(runtime), false};
+  loop->driver.setAfterFrame([loop] { loop->window->render(*loop->runtime); });
   emscripten_set_main_loop_arg(step, loop, 0, 0);
 }
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "shell/sound_manager.h"
 
 namespace velmora {
@@ -250,7 +250,7 @@ TEST(CabinetCycle, JackpotLightFlashesOnlyItsReelAndPlaysTheLandSoundOnce) {
   GameFixture g;
   g.open("machine2");
   cabinet& c = g.cab();
-  auto* sounds = c.soundManagerRef;
+  auto* sounds = &g.sounds();
   int before = sounds->landSound->sound().plays;
   c.playJackpotLight("reel2");
   g.t.run(0.1);

@@ -1,5 +1,5 @@
 // Exact fractions, and the par sheet's figures derived from the enumeration.
-#include "machines/par_report.h"
+#include "app/par_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,8 @@
 
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
+#include "machines/spin_model.h"
+#include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 
 namespace velmora {

@@ -1,5 +1,5 @@
 // The fast path: table-driven spins with the game's draws, level rewards and bankroll rule.
-#include "machines/fast_sim.h"
+#include "app/fast_sim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,22 +7,15 @@
 #include <string>
 #include <type_traits>
 
-#include "machines/cabinet.h"
 #include "machines/nudge.h"
-#include "machines/par_report.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
+#include "machines/spin_model.h"
+#include "progression/experience.h"
+#include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 
 namespace velmora {
-
-namespace {
-// levelInfo's rule: a level-up needs more than this many points per level.
-constexpr std::int64_t kPointsPerLevel = 40;
-constexpr std::int64_t kRewardPerLevel = 100;
-// The game's draws that decide nothing on the reels but come first in every spin.
-constexpr std::int32_t kOddsRange = 100;
-}  // namespace
 
 std::uint64_t workerSeed(std::uint64_t seed, int index) {
   // Worker 0 plays the run's own seed, so one worker is the plain seeded game.
@@ -99,16 +92,13 @@ std::int64_t LevelModel::spin(int betIndex) {
   int levelUps = 0;
   std::int64_t add = betIndex;
   for (;;) {
-    std::int64_t total = std::clamp<std::int64_t>(std::int64_t{points} + add, INT32_MIN, INT32_MAX);
+    const experience::Added added = experience::add(points, level, add);
     add = 0;
-    if (total == 0) total = 1;
-    points = static_cast<std::int32_t>(total);
-    const std::int64_t threshold = kPointsPerLevel * std::max(level, 0);
-    if (total <= threshold) break;
-    points = static_cast<std::int32_t>(total - threshold);
+    points = added.points;
+    if (!added.levelUp) break;
     ++level;
     ++levelUps;
-    reward = kRewardPerLevel * level;
+    reward = experience::kRewardPerLevel * level;
   }
   // Two level-ups in one update open two popups whose collection the game ties together; the
   // simulated player's start state never gets there (a spin earns at most 9 points).
@@ -117,16 +107,11 @@ std::int64_t LevelModel::spin(int betIndex) {
 }
 
 const std::vector<std::int32_t>& cabinetBets() {
-  // The list the cabinet starts with; a bare cabinet outside a scene only holds its fields.
-  static const std::vector<std::int32_t> bets = machine1().betVal;
-  return bets;
+  static const std::vector<std::int32_t> sizes(kBetSizes.begin(), kBetSizes.end());
+  return sizes;
 }
 
-int betIndex(std::int32_t bet) {
-  const auto& bets = cabinetBets();
-  const auto it = std::find(bets.begin(), bets.end(), bet);
-  return it == bets.end() ? -1 : static_cast<int>(it - bets.begin());
-}
+int betIndex(std::int32_t bet) { return bets::indexOf(bet); }
 
 OutcomeTable outcomeTable(const RuleSet& rules) {
   OutcomeTable table;
@@ -248,7 +233,7 @@ SimTotals playFast(const FastTables& tables, const SimOptions& options, int inde
     // No spin of the block can find the balance below the bet (each takes at most the bet) or
     // above the bank's threshold (each adds at most mostPaid and a reward of its level): then
     // the balance is settled once, from the block's sums.
-    const std::int64_t mostReward = kLevels ? kRewardPerLevel * (std::int64_t{level.level} + block) : 0;
+    const std::int64_t mostReward = kLevels ? experience::kRewardPerLevel * (std::int64_t{level.level} + block) : 0;
     if (balance >= block * bet && balance + block * (mostPaid + mostReward) <= Bankroll::kHigh) [[likely]] {
       const std::int64_t before = wins + prizes + t.levelRewards;
       spin(boxed, kSettled);

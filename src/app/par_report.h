@@ -47,13 +47,6 @@ class Exact {
 
 std::string toString(Exact::Int v);
 
-// Rules of the game around the paytable that the return at a bet depends on. They mirror the
-// cabinet's 25-spin rule and the box-pick game's draw; the simulator holds these figures to the
-// real game, so a change there shows up as a failing comparison.
-inline constexpr int kSpinsPerBoxGame = 25;
-inline constexpr int kBoxLowest = 2;       // the box draw is in [2, 20)
-inline constexpr int kBoxPastHighest = 20;
-
 // One paytable row (one column of it where the section has columns) with its hits.
 struct ParRow {
   int section = 0;

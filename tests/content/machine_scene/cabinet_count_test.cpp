@@ -69,12 +69,12 @@ TEST(CabinetCount, ASpinWithoutAWinEndsItsCountAPointOneSecondAfterScoring) {
   g.tap("spinBtn");
   double t0 = g.t.rt().gameTime();
   cabinet& c = g.cab();
-  int endSounds = c.soundManagerRef->winCoundEndSound->sound().plays;
+  int endSounds = g.sounds().winCoundEndSound->sound().plays;
   double enabled = g.t.runUntil([&] { return c.spinBtn->button().interactable; });
   EXPECT_NEAR(enabled - t0, 1.4, 1e-6);
   EXPECT_EQ(c.winText->text().value, "0");
   EXPECT_EQ(g.balance(), 997);
-  EXPECT_EQ(c.soundManagerRef->winCoundEndSound->sound().plays, endSounds);
+  EXPECT_EQ(g.sounds().winCoundEndSound->sound().plays, endSounds);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/progression_content.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 #include "platform/finger.h"
 #include "platform/number_format.h"
 #include "progression/coin_manager.h"

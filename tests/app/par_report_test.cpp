@@ -1,5 +1,5 @@
 // The par report: exact fractions, figures that agree with scoring every spin, returns at a bet.
-#include "machines/par_report.h"
+#include "app/par_report.h"
 
 #include <gtest/gtest.h>
 

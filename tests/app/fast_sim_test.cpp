@@ -1,5 +1,5 @@
 // The fast path's parts: the inlined generator, the bankroll and level rules, the table, the run.
-#include "machines/fast_sim.h"
+#include "app/fast_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "machines/nudge.h"
-#include "machines/par_report.h"
+#include "app/par_report.h"
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "platform/random.h"

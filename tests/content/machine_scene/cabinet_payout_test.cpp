@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
-#include "machines/ui_manager.h"
+#include "content/ui_manager.h"
 
 namespace velmora {
 namespace {

@@ -1,0 +1,21 @@
+// Independent simulated games in child processes: each game's objects are numbered
+// process-wide, so games of one run cannot share a process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/fast_sim.h"
+
+namespace velmora {
+
+using Progress = std::function<void(std::int64_t)>;
+// Plays game `index` of a run, telling `progress` its spins done now and then.
+using SimJob = std::function<SimTotals(int index, const Progress& progress)>;
+
+// Runs `count` jobs, each in its own child process, and returns their totals added up; the
+// parent's `progress` hears the spins done over all of them. Throws std::runtime_error naming
+// every worker that failed or ended without its totals.
+SimTotals runInWorkerProcesses(int count, const SimJob& job, const Progress& progress);
+
+}  // namespace velmora

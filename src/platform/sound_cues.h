@@ -1,0 +1,23 @@
+// The game's named sound effects and the one interface through which every layer plays them.
+//
+// The scene's sound player (shell's soundManager) implements it; the cabinet, the bonus wheel,
+// the level-up reward and the hourly bonus ask for a cue and never see the player itself.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+enum class SoundCue : std::uint8_t { Spin, ReelEnd, Land, FastSpin, WinCount, WinCountEnd, SpinWheel, SpinWheelEnd, Nudge };
+
+class SoundCues {
+ public:
+  virtual void play(SoundCue cue) = 0;
+  // Stops the looping win-count sound (a count has ended).
+  virtual void stopWinCount() = 0;
+
+ protected:
+  ~SoundCues() = default;
+};
+
+}  // namespace velmora
