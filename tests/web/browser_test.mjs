@@ -4,7 +4,8 @@
 // checks that the balance on screen and in the browser's stored profile changed by the spin's
 // outcome (the stopped reels scored by the native `velmora pay`); reloads, opens the machine with
 // a finger and checks that the balance and level survived; leaves through the rate box and finds
-// the lobby again; plays on a phone held sideways at its device pixel ratio. A browser without WebAssembly or without storage gets its message. Any console
+// the lobby again; plays on a phone held sideways at its device pixel ratio; in a browser that
+// holds sound back until the first gesture, the first press starts it. A browser without WebAssembly or without storage gets its message. Any console
 // error, page error or request to another host fails it. Screenshots of the lobby and the
 // machine are saved and must not be blank.
 //
@@ -168,6 +169,24 @@ try {
   await drive.waitFor(p, "SPIN on the phone", () => drive.pressable(p, "spinBtn"));
   await shot(phone, p, "browser-phone.png");
   await phone.close();
+
+  // A player's browser holds sound back until the first gesture: the game's first press starts it.
+  const quiet = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  try {
+    await drive.holdSoundUntilGesture(quiet);
+    const { page: q } = await drive.openGame(quiet, server, problems);
+    await drive.waitScene(q, "lobby", 60000);
+    const beforeGesture = await drive.audioState(q);
+    await drive.press(q, "machine1");
+    const afterGesture = await drive.waitFor(q, "sound to start", async () => {
+      const s = await drive.audioState(q);
+      return s === "running" ? s : "";
+    }, 5000).catch(async () => drive.audioState(q));
+    check("sound waits for the first gesture and starts with it",
+      beforeGesture === "suspended" && afterGesture === "running", `before ${beforeGesture}, after ${afterGesture}`);
+  } finally {
+    await quiet.close();
+  }
 
   // Browsers that lack what the game needs get a message instead of a game that cannot keep credits.
   for (const [lacks, hide, words] of [

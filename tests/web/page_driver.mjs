@@ -27,6 +27,33 @@ export async function launch() {
   });
 }
 
+// Headless Chromium lets sound play without a gesture whatever its autoplay flag says (and the
+// driver's own evaluations count as activation), so this puts a player's browser rule into a
+// context: an audio context starts suspended and resumes only after a real press or key.
+export async function holdSoundUntilGesture(context) {
+  await context.addInitScript(() => {
+    const Real = window.AudioContext || window.webkitAudioContext;
+    if (!Real) return;
+    let gesture = false;
+    for (const type of ["mousedown", "pointerdown", "touchstart", "keydown"])
+      window.addEventListener(type, (e) => { if (e.isTrusted) gesture = true; }, true);
+    class Held extends Real {
+      constructor(...args) {
+        super(...args);
+        if (!gesture) super.suspend();
+      }
+      resume() {
+        return gesture ? super.resume() : Promise.resolve();
+      }
+    }
+    window.AudioContext = window.webkitAudioContext = Held;
+  });
+}
+
+// The state of the game's audio context ("suspended", "running"), or "none" before it exists.
+export const audioState = (page) => page.evaluate(() =>
+  (window.Module && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+
 // A page of the game that records console errors, page errors, the game's log lines and any
 // request to another host.
 export async function openGame(context, server, problems) {
