@@ -203,6 +203,21 @@ TEST_F(WindowPlay, TheLobbysCoveringScreensAreDrawnAndTakeThePressesOverIt) {
   EXPECT_EQ(shots.size(), reachable.size());
 }
 
+// The rewarded video drawn in the window over the machine: its X takes a press at its centre,
+// SPIN is covered, and a video closed before its reward doubles nothing.
+TEST_F(WindowPlay, TheRewardedVideoCoversTheMachineAndItsXClosesItWithoutAReward) {
+  start({}, "machine1");
+  reachable = {{"video", {"closeVideo"}}};
+  play("wait 1.6\ntap watchBtn\nwait 1\nshot video\ntap spinBtn\n");
+  AdNetwork& ads = *rt().service<AdNetwork>();
+  EXPECT_TRUE(ads.screen().video);
+  EXPECT_EQ(rt().log().lines().back().text, "tap spinBtn: taken by serviceScreens/houseVideo");
+  play("tap closeVideo\nwait 0.2\n");
+  EXPECT_FALSE(ads.screen().video);
+  EXPECT_EQ(find("timeLeftText").text().value, "60 Sec") << "the timer has not started";
+  EXPECT_EQ(shots.size(), reachable.size());
+}
+
 // The largest 32-bit count drawn in each meter stays inside that meter's own box: the text
 // shrinks to fit rather than running into its neighbours.
 TEST_F(WindowPlay, MetersHoldTheLargestCount) {
