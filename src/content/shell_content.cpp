@@ -78,7 +78,7 @@ Object& buildSoundManager(Scene& /*scene*/, Object& parent) {
     const char* clip;
     bool loop;
   };
-  const std::array<Source, 9> sources{{
+  const std::array<Source, 17> sources{{
       {&soundManager::spinSound, "spinSound", "spin", false},
       {&soundManager::spinStopSound, "spinStopSound", "reelStop", false},
       {&soundManager::landSound, "landSound", "land", false},
@@ -88,6 +88,14 @@ Object& buildSoundManager(Scene& /*scene*/, Object& parent) {
       {&soundManager::wheelSpinSound, "wheelSpinSound", "wheelSpin", false},
       {&soundManager::wheelSpinEndSound, "wheelSpinEndSound", "wheelSpinEnd", false},
       {&soundManager::nudgeSound, "nudgeSound", "nudge", false},
+      {&soundManager::levelUpSound, "levelUpSound", "levelUp", false},
+      {&soundManager::hourlyBonusSound, "hourlyBonusSound", "hourlyBonus", false},
+      {&soundManager::boxRevealSound, "boxRevealSound", "boxReveal", false},
+      {&soundManager::wheelOpenSound, "wheelOpenSound", "wheelOpen", false},
+      {&soundManager::lockedSound, "lockedSound", "locked", false},
+      {&soundManager::bigWinSound, "bigWinSound", "bigWin", false},
+      {&soundManager::megaWinSound, "megaWinSound", "megaWin", false},
+      {&soundManager::epicWinSound, "epicWinSound", "epicWin", false},
   }};
   for (const Source& s : sources) {
     Object& o = holder.addChild(s.name);

@@ -46,6 +46,8 @@ void uiManager::boxGameOpened(Object& game) {
   if (auto* mg = game.getComponent<velmora::multiGame>()) {
     mg->adManagerRef = adManagerRef;
     mg->machineMultiVal = multiValText;
+    mg->machineMultiCaption = multiValCaption;
+    mg->sounds = sounds();
   }
 }
 

@@ -25,6 +25,7 @@ namespace velmora {
 namespace profile {
 class Wallet;
 }
+class winCelebration;
 
 class cabinet : public Component {
  public:
@@ -40,6 +41,8 @@ class cabinet : public Component {
   // can be collected; shown from the scene's start or a refused spin until a spin is played.
   Object* outOfCredits = nullptr;
   Object* outOfCreditsWhen = nullptr;
+  // The win tiers' overlay and the marks beside the meters; told of each spin's start and score.
+  winCelebration* celebration = nullptr;
 
   // Taken over from uiMgr at start-up.
   Object* betText = nullptr;
@@ -133,6 +136,7 @@ class cabinet : public Component {
   void setCredit(std::int64_t value);
   void backKey();
   void showOutOfCredits(bool shown);
+  void showPendingMultiplier();
   bool popupOpen() const;
   void leaveForLobby();
 

@@ -1,0 +1,79 @@
+// The machine scene's win overlay, WIN flash, x2 mark, multiplier caption and SPIN hints.
+#include "content/cabinet_extras.h"
+
+#include "content/ui_manager.h"
+#include "content/widgets.h"
+#include "machines/cabinet.h"
+#include "machines/win_celebration.h"
+#include "machines/win_tiers.h"
+#include "shell/sound_manager.h"
+
+namespace velmora {
+
+using namespace content;
+
+namespace {
+
+constexpr Color kGold{1, 0.84f, 0.3f, 1};
+
+// A text on a dark plate of its own, so that it reads on any cabinet's art.
+Object& plated(Object& parent, const std::string& name, const std::string& value, Vec3 at, float fontSize, float width) {
+  Object& plate = image(parent, name, "", at, {width, fontSize * 1.5f});
+  plate.image().color = {0, 0, 0, 0.8f};
+  text(plate, "text", value, {0, 0, 0}, fontSize, width);
+  return plate;
+}
+
+void buildWinOverlay(Object& cab, cabinet& c, uiManager& ui, soundManager* sounds) {
+  // Over the whole cabinet; its shade takes no presses, so every button stays in reach.
+  Object& overlay = image(cab, "winOverlay", "popupShade", {0, 0, 0}, kScreen);
+  overlay.image().color = {0, 0, 0, 0.55f};
+  auto& show = overlay.addComponent<winCelebration>();
+  Object& coins = overlay.addChild("coins");
+  int most = 0;
+  for (const WinTier& tier : kWinTiers) most = std::max(most, tier.coins);
+  for (int i = 0; i < most; ++i) image(coins, "coin", "coin", {0, 420, 0}, {64, 64}).setShown(false);
+  Object& plate = image(overlay, "winPlate", "", {0, 70, 0}, {760, 250});
+  plate.image().color = {0, 0, 0, 0.7f};
+  Object& title = text(overlay, "winTitle", "", {0, 120, 0}, 96, 740);
+  title.text().color = kGold;
+  Object& amount = text(overlay, "winAmount", "", {0, 10, 0}, 72, 740);
+  // Over the reels and the top of the deck only, below the top bar and above the buttons: a tap
+  // there ends the show early, and the buttons around it are pressed as always.
+  Object& dismiss = overlay.addChild("dismissWin");
+  dismiss.setLocalPosition({0, 40, 0});
+  dismiss.setSize({1280, 490});
+  dismiss.button().onClick.push_back([s = &show] { s->dismiss(); });
+  overlay.setShown(false);
+
+  show.title = &title;
+  show.amount = &amount;
+  show.coins = &coins;
+  show.sounds = sounds;
+
+  // A win below the lowest tier: WIN over the left pillar, at the pay line, as the highlights run.
+  Object& flash = text(cab, "winFlash", "WIN", {-490, 64, 0}, 64, 240);
+  flash.text().color = kGold;
+  flash.setShown(false);
+  show.winFlash = &flash;
+
+  // Beside the win meter while a doubled win shows on it.
+  Object& doubled = plated(cab, "doubledMark", "x2", {530, -162, 0}, 30, 80);
+  doubled.findChild("text")->text().color = kGold;
+  doubled.setShown(false);
+  show.doubledMark = &doubled;
+
+  // Over the pending box multiplier's text on the right pillar.
+  Object& caption = plated(cab, "multiValCaption", "NEXT WIN", {490, 245, 0}, 20, 150);
+  caption.setShown(false);
+  show.multiplierCaption = &caption;
+  ui.multiValCaption = &caption;
+
+  c.celebration = &show;
+}
+
+}  // namespace
+
+void buildCabinetExtras(Object& cab, cabinet& c, uiManager& ui, soundManager* sounds) { buildWinOverlay(cab, c, ui, sounds); }
+
+}  // namespace velmora
