@@ -3,9 +3,14 @@
 
 #include "content/ui_manager.h"
 #include "content/widgets.h"
+#include <cmath>
+#include <numbers>
+
 #include "machines/cabinet.h"
+#include "machines/spin_hints.h"
 #include "machines/win_celebration.h"
 #include "machines/win_tiers.h"
+#include "platform/scene.h"
 #include "shell/sound_manager.h"
 
 namespace velmora {
@@ -72,8 +77,34 @@ void buildWinOverlay(Object& cab, cabinet& c, uiManager& ui, soundManager* sound
   c.celebration = &show;
 }
 
+// Around SPIN (on the deck's buttons row): the first visits' hint over it, the ring around it.
+void buildSpinHints(Object& cab, cabinet& c) {
+  Object* buttons = cab.findChild("buttons");
+  Object* spin = buttons ? buttons->findChild("spinBtn") : nullptr;
+  if (!spin) return;
+  const Vec3 at = spin->localPosition();
+  Object& ring = buttons->addChild("holdRing");
+  ring.setLocalPosition(at);
+  constexpr int kLights = 12;
+  for (int i = 0; i < kLights; ++i) {
+    // Clockwise from the top, around the button's pill.
+    const double a = 2 * std::numbers::pi * i / kLights;
+    image(ring, "light", "holdDot", {static_cast<float>(150 * std::sin(a)), static_cast<float>(60 * std::cos(a)), 0}, {16, 16});
+  }
+  ring.setShown(false);
+  Object& hint = plated(*buttons, "spinHint", "Hold SPIN for auto spin", {at.x, at.y + 50, 0}, 20, 300);
+  auto& hints = hint.addComponent<spinHints>();
+  hints.hint = &hint;
+  hints.ring = &ring;
+  hint.setShown(!spinHints::seen(cab.scene()->runtime()));
+  c.hints = &hints;
+}
+
 }  // namespace
 
-void buildCabinetExtras(Object& cab, cabinet& c, uiManager& ui, soundManager* sounds) { buildWinOverlay(cab, c, ui, sounds); }
+void buildCabinetExtras(Object& cab, cabinet& c, uiManager& ui, soundManager* sounds) {
+  buildWinOverlay(cab, c, ui, sounds);
+  buildSpinHints(cab, c);
+}
 
 }  // namespace velmora

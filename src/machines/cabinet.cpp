@@ -9,6 +9,7 @@
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "machines/spin_announcement.h"
+#include "machines/spin_hints.h"
 #include "machines/win_celebration.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
@@ -19,7 +20,6 @@ namespace velmora {
 
 namespace {
 constexpr float kReelUnitsPerId = 200;
-constexpr double kLongPress = 1.5;
 constexpr double kCountStepSeconds = 0.1;
 
 void darken(Object* light) {
@@ -151,11 +151,13 @@ void cabinet::spinButtonPressed() {
   // A second press while a timer runs would orphan it and start a spin inside a spin later.
   stopSequence(spinCoroutine);
   spinCoroutine = startSequence(longPressTimer());
+  if (hints) hints->holdBegan();
 }
 
 Sequence cabinet::longPressTimer() {
-  co_await waitRealSeconds(kLongPress);
+  co_await waitRealSeconds(kLongPressSeconds);
   spinCoroutine = 0;
+  if (hints) hints->holdEnded();
   if (!spinBtn || !spinBtn->button().interactable) co_return;
   autoSpin = true;
   spinReel();
@@ -168,6 +170,7 @@ void cabinet::spinButtonReleased() {
   if (autoSpin || !spinBtn || !spinBtn->button().interactable) return;
   stopSequence(spinCoroutine);
   spinCoroutine = 0;
+  if (hints) hints->holdEnded();
   spinReel();
 }
 

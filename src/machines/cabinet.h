@@ -26,11 +26,15 @@ namespace profile {
 class Wallet;
 }
 class winCelebration;
+class spinHints;
 
 class cabinet : public Component {
  public:
   explicit cabinet(int machine);
   ~cabinet() override;
+
+  // How long SPIN is held, in real seconds, before auto spin starts.
+  static constexpr double kLongPressSeconds = 1.5;
 
   // Filled in by the scene.
   std::vector<std::string> anim;  // symbol pictures of the win presentation, by index
@@ -43,6 +47,7 @@ class cabinet : public Component {
   Object* outOfCreditsWhen = nullptr;
   // The win tiers' overlay and the marks beside the meters; told of each spin's start and score.
   winCelebration* celebration = nullptr;
+  spinHints* hints = nullptr;  // the SPIN hint and the long press's ring
 
   // Taken over from uiMgr at start-up.
   Object* betText = nullptr;

@@ -17,6 +17,9 @@ inline constexpr std::string_view kMultiBoxVal = "multiBoxVal";
 inline constexpr std::string_view kBonusOldTime = "bonusOldTime";
 inline constexpr std::string_view kSoundStatus = "soundStatus";
 inline constexpr std::string_view kNotificationStatus = "notificationStatus";
+// Not one of the game's seven: set to 1 once the player has seen the hint that holding SPIN
+// starts auto spin. Absent, or any other value, means not seen.
+inline constexpr std::string_view kAutoSpinHintSeen = "autoSpinHintSeen";
 
 enum class KeyKind { integer, text };
 

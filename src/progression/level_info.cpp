@@ -18,6 +18,26 @@ namespace velmora {
 namespace {
 constexpr double kBarSeconds = 0.3;
 constexpr double kCountStepSeconds = 0.1;
+constexpr double kEarnedSeconds = 1.6;  // "+N XP" or the hint, before it fades
+
+// Shows `o` at full alpha, then fades it out and hides it. A new call starts it over.
+void showThenFade(TweenEngine& tweens, double now, Object* o) {
+  if (!o) return;
+  tweens.stopByTarget(*o, false);
+  o->setShown(true);
+  o->setAlpha(1);
+  TweenSpec fade;
+  fade.target = o->weak_from_this();
+  fade.property = TweenProperty::Alpha;
+  fade.to = {0, 0, 0};
+  fade.duration = 0.4;
+  fade.delay = kEarnedSeconds;
+  fade.ease = Ease::Linear;
+  fade.onComplete = [faded = o->weak_from_this()] {
+    if (ObjectPtr p = faded.lock()) p->setShown(false);
+  };
+  tweens.start(std::move(fade), now);
+}
 }  // namespace
 
 levelInfo::~levelInfo() {
@@ -77,11 +97,28 @@ void levelInfo::updateLevel(int diamond) {
   for (int i = 0; i < levelUps; ++i) openLevelUpPop();
 }
 
+void levelInfo::showEarned(int points) {
+  if (points > 0 && xpGain) {
+    std::string gain = formatPlain(points);
+    gain.insert(gain.begin(), '+');  // appended, not "+" + text: g++ 12 warns of a false overlap there
+    xpGain->setText(gain + " XP");
+  }
+  Object* shown = points > 0 ? xpGain : xpHint;
+  Object* other = points > 0 ? xpHint : xpGain;
+  if (other) {
+    tweens().stopByTarget(*other, false);
+    other->setShown(false);
+  }
+  showThenFade(tweens(), runtime().gameTime(), shown);
+}
+
 void levelInfo::openLevelUpPop() {
   if (!prnt || !levelUpPrefab) {
     log("levelInfo: no popup or parent to open the level-up popup under");
     return;
   }
+  findUiManager();
+  if (uiMan_ && uiMan_->sounds()) uiMan_->sounds()->play(SoundCue::LevelUp);
   Object& copy = scene().instantiate(levelUpPrefab, *prnt);
   levelUpPop_ = copy.weak_from_this();
   if (auto* pop = copy.getComponent<levelUpPop>()) pop->prnt = prnt;
