@@ -1,6 +1,8 @@
 // The SPIN hint and the long press's ring.
 #include "machines/spin_hints.h"
 
+#include <algorithm>
+
 #include "machines/cabinet.h"
 #include "platform/runtime.h"
 #include "profile/profile.h"
@@ -32,10 +34,14 @@ void spinHints::holdEnded() {
 }
 
 Sequence spinHints::fillRing() {
-  // In real seconds, as the cabinet times the long press.
+  // In real seconds from the press, as the cabinet times the long press: each light waits for its
+  // own moment, so that waits rounded up to whole frames do not add up. The first lights at the
+  // press and the last a step before auto spin starts, so the full ring is seen.
+  const double began = runtime().realTime();
   const std::size_t lights = ring->children().size();
   for (std::size_t i = 0; i < lights; ++i) {
-    co_await waitRealSeconds(cabinet::kLongPressSeconds / static_cast<double>(lights));
+    const double at = began + cabinet::kLongPressSeconds * static_cast<double>(i) / static_cast<double>(lights);
+    co_await waitRealSeconds(std::max(0.0, at - runtime().realTime()));
     if (i < ring->children().size()) ring->children()[i]->setAlpha(1);
   }
   fill_ = 0;

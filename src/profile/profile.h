@@ -9,7 +9,8 @@
 
 namespace velmora::profile {
 
-// Key strings are exact and case-sensitive; no other key is ever read or written.
+// Key strings are exact and case-sensitive; no other key of the game's state is ever read or
+// written (the one key beside them, below, only remembers a hint).
 inline constexpr std::string_view kBalance = "balance";
 inline constexpr std::string_view kDiamond = "diamond";
 inline constexpr std::string_view kLevelNumber = "levelNumber";
