@@ -57,8 +57,11 @@ void buildWinOverlay(Object& cab, cabinet& c, uiManager& ui, soundManager* sound
   show.sounds = sounds;
 
   // A win below the lowest tier: WIN over the left pillar, at the pay line, as the highlights run.
-  Object& flash = text(cab, "winFlash", "WIN", {-490, 64, 0}, 64, 240);
+  // Its plate is the same object, so that the blink fades both: gold on the pillars' gold art
+  // alone would not read.
+  Object& flash = text(cab, "winFlash", "WIN", {-490, 64, 0}, 64, 200);
   flash.text().color = kGold;
+  flash.image().color = {0, 0, 0, 1};
   flash.setShown(false);
   show.winFlash = &flash;
 
