@@ -166,6 +166,22 @@ TEST(WinCelebration, STOPAUTOAndTheTopBarStayInReachUnderTheOverlay) {
   for (const std::string& line : g.t.logTexts()) EXPECT_EQ(line.find("taken by"), std::string::npos) << line;
 }
 
+TEST(WinCelebration, ALevelUpPopupOpenedByTheSameSpinStaysOnTopAndInReach) {
+  GameFixture g(kEpic);
+  g.t.store->setInt(profile::kDiamond, 40);  // at level 1's threshold: the spin's point passes it
+  g.open("machine1");
+  g.tap("betOneBtn");
+  g.tap("spinBtn");
+  g.t.runUntil([&] { return g.cab().countPending(); });
+  g.t.run(0.1);
+  ASSERT_TRUE(g.find("winOverlay").shownSelf());
+  ASSERT_NE(g.t.scene().find("levelUpPop"), nullptr);
+  g.tap("collectWin");
+  for (const std::string& line : g.t.logTexts()) EXPECT_EQ(line.find("taken by"), std::string::npos) << line;
+  g.t.run(3);
+  EXPECT_EQ(g.t.store->getInt(profile::kLevelNumber), 2);
+}
+
 TEST(WinCelebration, TheNextSpinEndsTheOverlayAndTheMarks) {
   GameFixture g(twice(kBig, kNothing));
   g.open("machine1");
