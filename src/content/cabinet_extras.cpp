@@ -95,7 +95,8 @@ void buildSpinHints(Object& cab, cabinet& c) {
     image(ring, "light", "holdDot", {static_cast<float>(150 * std::sin(a)), static_cast<float>(60 * std::cos(a)), 0}, {16, 16});
   }
   ring.setShown(false);
-  Object& hint = plated(*buttons, "spinHint", "Hold SPIN for auto spin", {at.x, at.y + 50, 0}, 20, 300);
+  // In the gap between the meters and SPIN, clear of the button.
+  Object& hint = plated(*buttons, "spinHint", "Hold SPIN for auto spin", {at.x, at.y + 60, 0}, 18, 270);
   auto& hints = hint.addComponent<spinHints>();
   hints.hint = &hint;
   hints.ring = &ring;
