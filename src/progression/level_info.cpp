@@ -19,25 +19,7 @@ namespace {
 constexpr double kBarSeconds = 0.3;
 constexpr double kCountStepSeconds = 0.1;
 constexpr double kEarnedSeconds = 1.6;  // "+N XP" or the hint, before it fades
-
-// Shows `o` at full alpha, then fades it out and hides it. A new call starts it over.
-void showThenFade(TweenEngine& tweens, double now, Object* o) {
-  if (!o) return;
-  tweens.stopByTarget(*o, false);
-  o->setShown(true);
-  o->setAlpha(1);
-  TweenSpec fade;
-  fade.target = o->weak_from_this();
-  fade.property = TweenProperty::Alpha;
-  fade.to = {0, 0, 0};
-  fade.duration = 0.4;
-  fade.delay = kEarnedSeconds;
-  fade.ease = Ease::Linear;
-  fade.onComplete = [faded = o->weak_from_this()] {
-    if (ObjectPtr p = faded.lock()) p->setShown(false);
-  };
-  tweens.start(std::move(fade), now);
-}
+constexpr double kEarnedFadeSeconds = 0.4;
 }  // namespace
 
 levelInfo::~levelInfo() {
@@ -103,13 +85,35 @@ void levelInfo::showEarned(int points) {
     gain.insert(gain.begin(), '+');  // appended, not "+" + text: g++ 12 warns of a false overlap there
     xpGain->setText(gain + " XP");
   }
+  // A new spin starts the line over: the earlier one goes at once, fading or not.
+  stopSequence(earnedFade_);
+  earnedFade_ = 0;
+  for (Object* o : {xpGain, xpHint})
+    if (o && o->shownSelf()) {
+      tweens().stopByTarget(*o, false);
+      o->setShown(false);
+    }
   Object* shown = points > 0 ? xpGain : xpHint;
-  Object* other = points > 0 ? xpHint : xpGain;
-  if (other) {
-    tweens().stopByTarget(*other, false);
-    other->setShown(false);
-  }
-  showThenFade(tweens(), runtime().gameTime(), shown);
+  if (!shown) return;
+  shown->setAlpha(1);
+  shown->setShown(true);
+  earnedFade_ = startSequence(fadeEarned(shown));
+}
+
+Sequence levelInfo::fadeEarned(Object* shown) {
+  // A wait, not a delayed tween, so that the frames until the fade stay idle.
+  co_await waitSeconds(kEarnedSeconds);
+  earnedFade_ = 0;
+  TweenSpec fade;
+  fade.target = shown->weak_from_this();
+  fade.property = TweenProperty::Alpha;
+  fade.to = {0, 0, 0};
+  fade.duration = kEarnedFadeSeconds;
+  fade.ease = Ease::Linear;
+  fade.onComplete = [faded = shown->weak_from_this()] {
+    if (ObjectPtr p = faded.lock()) p->setShown(false);
+  };
+  tweens().start(std::move(fade), runtime().gameTime());
 }
 
 void levelInfo::openLevelUpPop() {

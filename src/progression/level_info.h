@@ -40,11 +40,15 @@ class levelInfo : public Component {
   // One step of a count; `exact` is the integer amount that the final step stores.
   Sequence countStep(float amt, std::int64_t exact, bool first);
   void findUiManager();
+  // Fades out the shown "+N XP" or hint after its time on screen; `shown` is one of this
+  // component's own children.
+  Sequence fadeEarned(Object* shown);
 
   ObjectRef levelUpPop_;
   PrizeCountLinks* uiMan_ = nullptr;
   float winAnim_ = 0;
   credit::Unpaid unpaid_;
+  SequenceHandle earnedFade_ = 0;
 };
 
 }  // namespace velmora
