@@ -22,8 +22,6 @@ void spinHints::holdBegan() {
   hintSeen();  // the player is doing what it says
   if (!ring) return;
   stopSequence(fill_);
-  for (const ObjectPtr& light : ring->children()) light->setAlpha(kUnlit);
-  ring->setShown(true);
   fill_ = startSequence(fillRing());
 }
 
@@ -35,14 +33,18 @@ void spinHints::holdEnded() {
 
 Sequence spinHints::fillRing() {
   // In real seconds from the press, as the cabinet times the long press: each light waits for its
-  // own moment, so that waits rounded up to whole frames do not add up. The first lights at the
-  // press and the last a step before auto spin starts, so the full ring is seen.
+  // own moment, so that waits rounded up to whole frames do not add up. The ring shows with its
+  // second light, so that a tap (the press and the release in one go) shows nothing, and its
+  // last light comes a step before auto spin starts, so that the full ring is seen.
   const double began = runtime().realTime();
-  const std::size_t lights = ring->children().size();
-  for (std::size_t i = 0; i < lights; ++i) {
-    const double at = began + cabinet::kLongPressSeconds * static_cast<double>(i) / static_cast<double>(lights);
+  const std::vector<ObjectPtr>& lights = ring->children();
+  for (const ObjectPtr& light : lights) light->setAlpha(kUnlit);  // still hidden: nothing to draw
+  if (!lights.empty()) lights.front()->setAlpha(1);
+  for (std::size_t i = 1; i < lights.size(); ++i) {
+    const double at = began + cabinet::kLongPressSeconds * static_cast<double>(i) / static_cast<double>(lights.size());
     co_await waitRealSeconds(std::max(0.0, at - runtime().realTime()));
-    if (i < ring->children().size()) ring->children()[i]->setAlpha(1);
+    if (i == 1) ring->setShown(true);
+    lights[i]->setAlpha(1);
   }
   fill_ = 0;
 }

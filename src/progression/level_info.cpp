@@ -88,12 +88,12 @@ void levelInfo::showEarned(int points) {
   // A new spin starts the line over: the earlier one goes at once, fading or not.
   stopSequence(earnedFade_);
   earnedFade_ = 0;
+  Object* shown = points > 0 ? xpGain : xpHint;
   for (Object* o : {xpGain, xpHint})
     if (o && o->shownSelf()) {
       tweens().stopByTarget(*o, false);
-      o->setShown(false);
+      if (o != shown) o->setShown(false);  // the one shown again stays: showing wakes the scene's start-ups
     }
-  Object* shown = points > 0 ? xpGain : xpHint;
   if (!shown) return;
   shown->setAlpha(1);
   shown->setShown(true);

@@ -199,6 +199,9 @@ std::vector<std::string> checkStore(const fs::path& checkDir, Expectation& e) {
   if (!store->integrityOk()) faults.push_back("PRAGMA integrity_check did not report ok");
   std::map<std::string, std::string> now;
   for (const auto& k : profile::kKeys) now[std::string(k.name)] = RecordingStore::describe(*store, k);
+  // The hint's key beside them: the game stores it as it stores them, and a kill may cut it too.
+  const profile::KeyInfo hint{profile::kAutoSpinHintSeen, profile::KeyKind::integer, "the SPIN hint seen"};
+  now[std::string(hint.name)] = RecordingStore::describe(*store, hint);
   auto confirmedOf = [&](const std::string& key) {
     const auto it = e.confirmed.find(key);
     return it == e.confirmed.end() ? std::string("(absent)") : it->second;

@@ -62,11 +62,18 @@ TEST(SpinHints, TheRingFillsOverTheLongPressAndGoesWhenItEnds) {
   Object& ring = g.find("holdRing");
   EXPECT_FALSE(ring.shownSelf());
 
+  // A tap shows no ring.
+  g.tap("spinBtn");
+  EXPECT_FALSE(ring.shownSelf());
+  g.t.runUntil([&] { return g.cab().spinBtn->button().interactable; });
+
   // Released early: a single spin, and the ring goes half lit.
   g.press("spinBtn");
+  EXPECT_FALSE(ring.shownSelf());
+  g.t.run(0.15);
   EXPECT_TRUE(ring.shownSelf());
-  EXPECT_EQ(litLights(g), 1);
-  g.t.run(0.75);
+  EXPECT_EQ(litLights(g), 2);
+  g.t.run(0.6);
   const int halfway = litLights(g);
   EXPECT_GE(halfway, 6);
   EXPECT_LE(halfway, 7);
