@@ -262,6 +262,30 @@ TEST(KillTest, TheCheckAcceptsOnlyTheConfirmedOrTheAnnouncedValue) {
   }
 }
 
+// The SPIN hint's key beside the seven: its write cut by a kill is in or not, never a fault.
+TEST(KillTest, TheCheckReadsTheHintsKeyToo) {
+  const std::string announced = "store: setting \"autoSpinHintSeen\" = 1\n";
+  struct Case {
+    std::string trace;
+    bool written;  // the key holds 1 in the file; else it is absent
+    bool sound;
+  };
+  const Case cases[] = {
+      {announced, false, true},  // killed before the commit
+      {announced, true, true},   // committed; killed before its confirmation was printed
+      {announced + "store: stored \"autoSpinHintSeen\" = 1\n", false, false},  // a confirmed set lost
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("killhint");
+    auto store = SqliteStore::open(storeFile(dir.path), {});
+    if (c.written) store->setInt(profile::kAutoSpinHintSeen, 1);
+    store.reset();
+    Expectation e;
+    applyTrace(c.trace, e);
+    EXPECT_EQ(checkStore(dir.path, e).empty(), c.sound) << c.trace << "written: " << c.written;
+  }
+}
+
 // A change of two keys (a level-up, a multiplied win) cut by a kill: both or neither.
 TEST(KillTest, TheCheckAcceptsAChangeOfTwoKeysOnlyWhole) {
   const std::string before =
