@@ -121,6 +121,7 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, s
 
   game.runtime = std::make_unique<Runtime>(RuntimeParts{game.store, random, clock, std::move(audio)});
   Runtime& rt = *game.runtime;
+  rt.setAnnouncing(options.announce.value_or(!options.headless));
   // The services open their tables before the run's log has a sink: their lines wait with the store's.
   ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore, relay};
   game.serviceCommand = provideServices(rt, settings);

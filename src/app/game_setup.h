@@ -26,6 +26,9 @@ struct GameOptions {
   std::string signinMode = "ok";   // ok | fail
   std::optional<std::int64_t> nowUtc;  // --now, as UTC seconds
   std::string scene;               // empty: the start-up scene
+  // The "say:" announcements in the log; unset: on where a player plays (the window, the page),
+  // off in scripted runs, whose expected logs have none.
+  std::optional<bool> announce;
   std::function<void()> afterStoreCommit;  // runs after each committed write of the disk store
 };
 

@@ -127,6 +127,9 @@ PlayCommand::PlayCommand(CLI::App& app) {
   app.add_option("--signin", play_.game.signinMode, "How the game service answers sign-ins: ok or fail")
       ->check(CLI::IsMember({"ok", "fail"}));
   app.add_option("--now", now_, "Start the local clock at this moment (ISO 8601, e.g. 2026-06-01T10:30:00Z)");
+  announceOpt_ = app.add_flag("--announce,!--no-announce", announce_,
+                              "Write each outcome a player should hear to the log as a \"say:\" sentence "
+                              "(default: on in the window, off in scripted runs)");
   app.add_flag("--fullscreen", play_.fullscreen, "Open the window full screen");
   app.add_option("--size", size_, "Window size, WxH (default 1280x720)");
 }
@@ -147,6 +150,7 @@ std::optional<std::filesystem::path> PlayCommand::dataDir() const {
 int PlayCommand::run(std::ostream& out, std::ostream& err) {
   play_.game.dataDir = dataDir();
   if (seedOpt_->count() > 0) play_.game.seed = seed_;
+  if (announceOpt_->count() > 0) play_.game.announce = announce_;
   try {
     play_.game.draws = parseDrawList(draws_);
   } catch (const std::invalid_argument& e) {

@@ -55,6 +55,8 @@ class PlayCommand final : public Subcommand {
   bool headless_ = false;
   CLI::Option* seedOpt_ = nullptr;
   CLI::Option* dataDirOpt_ = nullptr;
+  bool announce_ = false;
+  CLI::Option* announceOpt_ = nullptr;
 };
 
 }  // namespace velmora

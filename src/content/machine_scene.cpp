@@ -1,6 +1,7 @@
 // The machine scene: cabinet, reels behind their window, meters, buttons and the features.
 #include "content/machine_scene.h"
 
+#include "content/cabinet_extras.h"
 #include "content/paytable_screen.h"
 #include "content/progression_content.h"
 #include "content/service_screens.h"
@@ -327,6 +328,7 @@ void buildMachineScene(Scene& scene, int machine) {
   const Controls controls = buildControls(scene, cab, ui);
   cabinet& c = addCabinet(cab, machine, rules, ui, coins);
   bindControls(&c, controls, sounds);
+  buildCabinetExtras(cab, c, ui, sounds);
 
   addFeatures(scene, cab, ui);
   buildServiceScreens(scene);

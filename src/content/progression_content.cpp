@@ -7,8 +7,10 @@
 
 #include "content/ui_manager.h"
 #include "platform/number_format.h"
+#include "machines/rule_sets.h"
 #include "progression/coin_manager.h"
 #include "progression/hourly_bonus.h"
+#include "progression/level_badge.h"
 #include "progression/level_info.h"
 #include "progression/level_lock.h"
 #include "progression/level_up_pop.h"
@@ -28,13 +30,20 @@ Prefab levelUpPopPrefab() {
     ObjectPtr root = scene.makeObject("levelUpPop");
     shade(*root);
     image(*root, "panel", "levelUpPanel", {0, 0, 0}, {560, 420});
-    text(*root, "title", "LEVEL UP!", {0, 150, 0}, 52, 500);
-    text(*root, "levelCaption", "LEVEL", {0, 85, 0}, 24);
-    Object& levelText = text(*root, "levelText", "", {0, 40, 0}, 48);
-    text(*root, "rewardCaption", "REWARD", {0, -15, 0}, 24);
-    Object& scoreText = text(*root, "scoreText", "", {0, -60, 0}, 44);
-    Object& collect = button(*root, "collectWin", "button_collect", {0, -145, 0}, {240, 80}, "COLLECT");
+    text(*root, "title", "LEVEL UP!", {0, 158, 0}, 52, 500);
+    text(*root, "levelCaption", "LEVEL", {0, 104, 0}, 24);
+    Object& levelText = text(*root, "levelText", "", {0, 66, 0}, 48);
+    text(*root, "rewardCaption", "REWARD", {0, 22, 0}, 24);
+    Object& scoreText = text(*root, "scoreText", "", {0, -16, 0}, 44);
+    // The machine this level opens, when it opens one.
+    Object& unlock = text(*root, "unlockText", "", {0, -68, 0}, 26, 500);
+    unlock.text().color = {1, 0.86f, 0.45f, 1};
+    unlock.setShown(false);
+    Object& collect = button(*root, "collectWin", "button_collect", {0, -148, 0}, {240, 80}, "COLLECT");
     auto& pop = root->addComponent<levelUpPop>();
+    pop.unlockText = &unlock;
+    for (std::size_t i = 0; i < kMachineRequiredLevels.size(); ++i)
+      pop.unlocks.push_back({kMachineRequiredLevels[i], ruleSet(static_cast<int>(i) + 1).displayName});
     root->addComponent<modalScreen>().mainButtons = {&collect};
     pop.thanksBtn = &collect;
     pop.levelText = &levelText;
@@ -59,6 +68,14 @@ Object& buildLevelInfo(Scene& /*scene*/, Object& prnt) {
   info.levelBar = &bar;
   info.levelUpPrefab = levelUpPopPrefab();
   info.prnt = &prnt;
+  // Under the bar: what the spin's bet earned, or that the smallest bet earns nothing.
+  Object& gain = text(holder, "xpGain", "", {20, -34, 0}, 22, 200);
+  gain.text().color = {0.55f, 1, 0.55f, 1};
+  gain.setShown(false);
+  Object& hint = text(holder, "xpHint", "Larger bets earn XP", {20, -34, 0}, 20, 260);
+  hint.setShown(false);
+  info.xpGain = &gain;
+  info.xpHint = &hint;
   return holder;
 }
 
@@ -212,8 +229,48 @@ Object& buildHourlyBonus(Scene& /*scene*/, Object& parent, Object& creditText, s
   return holder;
 }
 
+namespace {
+
+// The machine's name as its lobby button shows it, on one line.
+std::string machineName(Object& btn) {
+  Object* name = btn.findChild("machineName");
+  std::string s = name ? name->text().value : btn.name();
+  for (char& c : s)
+    if (c == '\n') c = ' ';
+  return s;
+}
+
+// Top left of the lobby: the level on its star, the points and the bar.
+void buildLevelBadge(Object& lobbyRoot) {
+  Object& holder = lobbyRoot.addChild("levelBadge");
+  holder.setLocalPosition({-470, 310, 0});
+  Object& star = image(holder, "levelStar", "levelStar", {-100, 0, 0}, {64, 64});
+  Object& number = text(star, "levelText", "1", {0, 0, 0}, 26, 64);
+  number.text().color = {0.25f, 0.12f, 0.0f, 1};  // dark on the gold star
+  Object& caption = text(holder, "levelCaption", "", {50, 8, 0}, 17, 230);  // read in one row with the star
+  image(holder, "levelBarBack", "levelBarBack", {50, -17, 0}, {210, 20});
+  Object& bar = image(holder, "levelBar", "levelBar", {50, -17, 0}, {204, 14});
+  bar.setLocalScale({0, 1, 1});
+  auto& badge = holder.addComponent<levelBadge>();
+  badge.levelText = &number;
+  badge.caption = &caption;
+  badge.levelBar = &bar;
+}
+
+}  // namespace
+
 void addLobbyProgression(Scene& scene, Object& lobbyRoot, Object& creditText, soundManager* sounds,
                          const std::vector<std::pair<Object*, int>>& machineButtonsWithLevels) {
+  buildLevelBadge(lobbyRoot);
+  // Between the balance and the cards: the answer to a press on a locked machine.
+  Object& noticePanel = image(lobbyRoot, "lockNotice", "", {0, 232, 0}, {720, 40});
+  noticePanel.image().color = {0, 0, 0, 0.85f};
+  Object& noticeText = text(noticePanel, "text", "", {0, 0, 0}, 24, 700);
+  noticeText.text().color = {1, 0.86f, 0.45f, 1};
+  noticePanel.setShown(false);
+  auto& notice = noticePanel.addComponent<lockNotice>();
+  notice.panel = &noticePanel;
+  notice.message = &noticeText;
   for (const auto& [btn, level] : machineButtonsWithLevels) {
     if (!btn) continue;
     // A child of the button, so that it pages with it and is checked whenever it shows.
@@ -231,6 +288,11 @@ void addLobbyProgression(Scene& scene, Object& lobbyRoot, Object& creditText, so
     lock.levelNumber = level;
     lock.gameBtn = btn;
     lock.levelDisplay = &display;
+    lock.machineName = machineName(*btn);
+    lock.notice = &notice;
+    lock.sounds = sounds;
+    // The lock takes the press its disabled button would have swallowed, and says why.
+    overlay.button().onClick.push_back([l = &lock] { l->pressed(); });
   }
   Object& bonus = buildHourlyBonus(scene, lobbyRoot, creditText, sounds, nullptr);
   // Built after the panel so that the coins fly over it.

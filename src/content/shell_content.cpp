@@ -78,7 +78,7 @@ Object& buildSoundManager(Scene& /*scene*/, Object& parent) {
     const char* clip;
     bool loop;
   };
-  const std::array<Source, 9> sources{{
+  const std::array<Source, 17> sources{{
       {&soundManager::spinSound, "spinSound", "spin", false},
       {&soundManager::spinStopSound, "spinStopSound", "reelStop", false},
       {&soundManager::landSound, "landSound", "land", false},
@@ -88,6 +88,14 @@ Object& buildSoundManager(Scene& /*scene*/, Object& parent) {
       {&soundManager::wheelSpinSound, "wheelSpinSound", "wheelSpin", false},
       {&soundManager::wheelSpinEndSound, "wheelSpinEndSound", "wheelSpinEnd", false},
       {&soundManager::nudgeSound, "nudgeSound", "nudge", false},
+      {&soundManager::levelUpSound, "levelUpSound", "levelUp", false},
+      {&soundManager::hourlyBonusSound, "hourlyBonusSound", "hourlyBonus", false},
+      {&soundManager::boxRevealSound, "boxRevealSound", "boxReveal", false},
+      {&soundManager::wheelOpenSound, "wheelOpenSound", "wheelOpen", false},
+      {&soundManager::lockedSound, "lockedSound", "locked", false},
+      {&soundManager::bigWinSound, "bigWinSound", "bigWin", false},
+      {&soundManager::megaWinSound, "megaWinSound", "megaWin", false},
+      {&soundManager::epicWinSound, "epicWinSound", "epicWin", false},
   }};
   for (const Source& s : sources) {
     Object& o = holder.addChild(s.name);
@@ -103,12 +111,22 @@ Object& buildAdManager(Scene& /*scene*/, Object& parent, bool withWatchButton) {
   auto& ads = holder.addComponent<adManager>();
   // Top of the screen, left of centre: clear of the menu and sound buttons in the corners.
   Object& timer = image(holder, "videoTimer", "timerPanel", {-400, 310, 0}, {220, 60});
-  Object& label = text(timer, "timeLeftText", "60 Sec", {0, 0, 0}, 30, 200);
+  // What the seconds count down: the doubling, beside the timer's own text.
+  Object& caption = text(timer, "timerCaption", "2X WINS", {-52, 0, 0}, 20, 96);
+  caption.text().color = {1, 0.86f, 0.45f, 1};
+  Object& label = text(timer, "timeLeftText", "60 Sec", {44, 0, 0}, 26, 110);
   timer.setShown(false);
   ads.videoTimer = &timer;
   ads.timeLeftText = &label;
   if (withWatchButton) {
-    Object& watch = button(holder, "watchBtn", "buttonVideo", {430, 310, 0}, {160, 64}, "2X WIN");
+    // Says what it does: a video, for doubled wins.
+    Object& watch = button(holder, "watchBtn", "buttonVideo", {430, 310, 0}, {160, 64}, "2X WINS");
+    Object& label2x = *watch.findChild("label");
+    label2x.setLocalPosition({0, 12, 0});
+    label2x.text().fontSize = 24;
+    Object& videoLabel = text(watch, "videoLabel", "WATCH A VIDEO", {0, -11, 0}, 14, 130);
+    videoLabel.text().color = kDarkLabel;
+    ads.watchCaption = &videoLabel;
     adManager* ap = &ads;
     bind(watch, [ap] { ap->showVideo(); });
     ads.watchBtn = &watch;

@@ -12,8 +12,8 @@ class adManager;
 // close button "removeMenu".
 Prefab menuPrefab();
 
-// The object "soundManager" under parent, with its nine sound sources as children named after
-// the fields ("spinSound" ... "nudgeSound").
+// The object "soundManager" under parent, with its sound sources as children named after the
+// fields ("spinSound" ... "nudgeSound", "levelUpSound" ... "epicWinSound").
 Object& buildSoundManager(Scene& scene, Object& parent);
 
 // The object "adManager" under parent with the double-win timer "videoTimer" (its text

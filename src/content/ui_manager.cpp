@@ -30,7 +30,10 @@ bool uiManager::bannerAnswered() const { return adManagerRef && adManagerRef->ba
 
 void uiManager::spinStarted(int betIndex) {
   if (!levelInfo) return;
-  if (auto* li = levelInfo->getComponent<velmora::levelInfo>()) li->updateLevel(betIndex);
+  if (auto* li = levelInfo->getComponent<velmora::levelInfo>()) {
+    li->updateLevel(betIndex);
+    li->showEarned(betIndex);
+  }
 }
 
 void uiManager::settingsOpened(Object& popup, Object& cabinetObject) {
@@ -46,6 +49,8 @@ void uiManager::boxGameOpened(Object& game) {
   if (auto* mg = game.getComponent<velmora::multiGame>()) {
     mg->adManagerRef = adManagerRef;
     mg->machineMultiVal = multiValText;
+    mg->machineMultiCaption = multiValCaption;
+    mg->sounds = sounds();
   }
 }
 

@@ -16,6 +16,7 @@ class adManager;
 class uiManager : public Component, public CabinetWidgets, public CabinetPorts, public PrizeCountLinks {
  public:
   adManager* adManagerRef = nullptr;
+  Object* multiValCaption = nullptr;  // the caption over multiValText while a multiplier waits
 
   void callAds(AdCall call) override;
   bool bannerAnswered() const override;

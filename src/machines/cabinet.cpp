@@ -8,6 +8,9 @@
 
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
+#include "machines/spin_announcement.h"
+#include "machines/spin_hints.h"
+#include "machines/win_celebration.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -17,7 +20,6 @@ namespace velmora {
 
 namespace {
 constexpr float kReelUnitsPerId = 200;
-constexpr double kLongPress = 1.5;
 constexpr double kCountStepSeconds = 0.1;
 
 void darken(Object* light) {
@@ -74,7 +76,17 @@ void cabinet::start() {
   darken(fastSpinLight);
   for (Object* h : animSymbol)
     if (h) h->setShown(false);
+  showPendingMultiplier();
   if (ports) ports->callAds(rules_->bannerCall == "RequestBanner" ? AdCall::RequestBanner : AdCall::showAdmobBanner);
+}
+
+void cabinet::showPendingMultiplier() {
+  // A multiplier drawn on an earlier visit waits in the store; the rules show it only as the box
+  // game writes it. Shown here as the box game would have, nothing stored.
+  const std::int32_t pending = wallet().pendingMultiplier();
+  Object* shown = uiMgr ? uiMgr->multiValText : nullptr;
+  if (pending > 1 && shown && shown->text().value.empty()) shown->setText(formatPlain(pending) + "x");
+  if (celebration) celebration->multiplierPending(pending > 1);
 }
 
 void cabinet::update() {
@@ -139,11 +151,13 @@ void cabinet::spinButtonPressed() {
   // A second press while a timer runs would orphan it and start a spin inside a spin later.
   stopSequence(spinCoroutine);
   spinCoroutine = startSequence(longPressTimer());
+  if (hints) hints->holdBegan();
 }
 
 Sequence cabinet::longPressTimer() {
-  co_await waitRealSeconds(kLongPress);
+  co_await waitRealSeconds(kLongPressSeconds);
   spinCoroutine = 0;
+  if (hints) hints->holdEnded();
   if (!spinBtn || !spinBtn->button().interactable) co_return;
   autoSpin = true;
   spinReel();
@@ -156,6 +170,7 @@ void cabinet::spinButtonReleased() {
   if (autoSpin || !spinBtn || !spinBtn->button().interactable) return;
   stopSequence(spinCoroutine);
   spinCoroutine = 0;
+  if (hints) hints->holdEnded();
   spinReel();
 }
 
@@ -182,6 +197,7 @@ void cabinet::spinReel() {
     return;
   }
   reelsTurning_ = true;
+  if (celebration) celebration->spinStarting();
   showOutOfCredits(false);
   reelSpeed = 2300;
   setCredit(balance());
@@ -362,6 +378,9 @@ void cabinet::checkPayout() {
   pendingWin_ = win;
   multiplierUsed_ = lastWin_.usesMultiplier();
   startSequence(countWin(static_cast<float>(win)));
+  if (runtime().announcing())
+    runtime().announce(spinSentence(*rules_, {halfSteps(reel1Id), halfSteps(reel2Id), halfSteps(reel3Id)}, lastWin_, betAmount));
+  if (celebration) celebration->scored(lastWin_, betAmount);
   if (win < 1) return;
   play(SoundCue::WinCount);
   animateReels(out.highlight[0], out.highlight[1], out.highlight[2], out.active[0], out.active[1], out.active[2]);

@@ -25,11 +25,16 @@ namespace velmora {
 namespace profile {
 class Wallet;
 }
+class winCelebration;
+class spinHints;
 
 class cabinet : public Component {
  public:
   explicit cabinet(int machine);
   ~cabinet() override;
+
+  // How long SPIN is held, in real seconds, before auto spin starts.
+  static constexpr double kLongPressSeconds = 1.5;
 
   // Filled in by the scene.
   std::vector<std::string> anim;  // symbol pictures of the win presentation, by index
@@ -40,6 +45,9 @@ class cabinet : public Component {
   // can be collected; shown from the scene's start or a refused spin until a spin is played.
   Object* outOfCredits = nullptr;
   Object* outOfCreditsWhen = nullptr;
+  // The win tiers' overlay and the marks beside the meters; told of each spin's start and score.
+  winCelebration* celebration = nullptr;
+  spinHints* hints = nullptr;  // the SPIN hint and the long press's ring
 
   // Taken over from uiMgr at start-up.
   Object* betText = nullptr;
@@ -133,6 +141,7 @@ class cabinet : public Component {
   void setCredit(std::int64_t value);
   void backKey();
   void showOutOfCredits(bool shown);
+  void showPendingMultiplier();
   bool popupOpen() const;
   void leaveForLobby();
 

@@ -63,6 +63,7 @@ void cabinet::activateSpinWheel() {
   }
   spinWheelActive = true;
   wheelPhase_ = WheelPhase::Opened;
+  play(SoundCue::WheelOpen);
   if (ports) ports->callAds(rules_->interstitialCall == "loadInter" ? AdCall::loadInter : AdCall::loadAdmobInter);
 }
 

@@ -77,6 +77,14 @@ class Runtime {
   AudioBackend& audio() { return *parts_.audio; }
   Log& log() { return log_; }
   void writeLog(std::string text) { log_.write(clocks_.game, std::move(text)); }
+  // Outcomes a player should hear (a spin's result, a level reached, a prize), one plain sentence
+  // each, written to the log as "say: SENTENCE" for a screen reader bridge or a test to follow.
+  // Off unless the run asks for them, so that logs without them stay as they were.
+  void setAnnouncing(bool on) { announcing_ = on; }
+  bool announcing() const { return announcing_; }
+  void announce(const std::string& sentence) {
+    if (announcing_) writeLog("say: " + sentence);
+  }
 
   // The one global listener volume; outlives scenes.
   float listenerVolume() const { return listenerVolume_; }
@@ -178,6 +186,7 @@ class Runtime {
   Clocks clocks_;
   Log log_;
   float listenerVolume_ = 1;
+  bool announcing_ = false;
   std::unordered_map<std::type_index, std::any> services_;
   std::map<std::string, SceneBuilder> builders_;
   std::unique_ptr<Scene> scene_;

@@ -9,7 +9,8 @@
 
 namespace velmora::profile {
 
-// Key strings are exact and case-sensitive; no other key is ever read or written.
+// Key strings are exact and case-sensitive; no other key of the game's state is ever read or
+// written (the one key beside them, below, only remembers a hint).
 inline constexpr std::string_view kBalance = "balance";
 inline constexpr std::string_view kDiamond = "diamond";
 inline constexpr std::string_view kLevelNumber = "levelNumber";
@@ -17,6 +18,9 @@ inline constexpr std::string_view kMultiBoxVal = "multiBoxVal";
 inline constexpr std::string_view kBonusOldTime = "bonusOldTime";
 inline constexpr std::string_view kSoundStatus = "soundStatus";
 inline constexpr std::string_view kNotificationStatus = "notificationStatus";
+// Not one of the game's seven: set to 1 once the player has seen the hint that holding SPIN
+// starts auto spin. Absent, or any other value, means not seen.
+inline constexpr std::string_view kAutoSpinHintSeen = "autoSpinHintSeen";
 
 enum class KeyKind { integer, text };
 

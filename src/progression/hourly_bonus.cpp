@@ -85,7 +85,11 @@ std::optional<std::int64_t> hourlyBonus::storedMoment(const std::string& text) {
 
 void hourlyBonus::collectBonus() {
   runtime().store().setText(profile::kBonusOldTime, encodeBonusTimeText(runtime().wallClock().now()));
-  if (soundManagerRef) soundManagerRef->play(SoundCue::WinCount);
+  if (soundManagerRef) {
+    soundManagerRef->play(SoundCue::HourlyBonus);
+    soundManagerRef->play(SoundCue::WinCount);
+  }
+  runtime().announce("Hourly bonus collected: " + formatN0(std::int64_t{kBonus}) + " credits.");
   startSequence(countStep(static_cast<float>(kBonus), kBonus, true));
   if (coinManagerRef) coinManagerRef->createCoinAnim();
   if (runtime().store().getText(profile::kNotificationStatus) == profile::kOn) createNotification();

@@ -18,6 +18,8 @@ namespace velmora {
 namespace {
 constexpr double kBarSeconds = 0.3;
 constexpr double kCountStepSeconds = 0.1;
+constexpr double kEarnedSeconds = 1.6;  // "+N XP" or the hint, before it fades
+constexpr double kEarnedFadeSeconds = 0.4;
 }  // namespace
 
 levelInfo::~levelInfo() {
@@ -77,11 +79,50 @@ void levelInfo::updateLevel(int diamond) {
   for (int i = 0; i < levelUps; ++i) openLevelUpPop();
 }
 
+void levelInfo::showEarned(int points) {
+  if (points > 0 && xpGain) {
+    std::string gain = formatPlain(points);
+    gain.insert(gain.begin(), '+');  // appended, not "+" + text: g++ 12 warns of a false overlap there
+    xpGain->setText(gain + " XP");
+  }
+  // A new spin starts the line over: the earlier one goes at once, fading or not.
+  stopSequence(earnedFade_);
+  earnedFade_ = 0;
+  Object* shown = points > 0 ? xpGain : xpHint;
+  for (Object* o : {xpGain, xpHint})
+    if (o && o->shownSelf()) {
+      tweens().stopByTarget(*o, false);
+      if (o != shown) o->setShown(false);  // the one shown again stays: showing wakes the scene's start-ups
+    }
+  if (!shown) return;
+  shown->setAlpha(1);
+  shown->setShown(true);
+  earnedFade_ = startSequence(fadeEarned(shown));
+}
+
+Sequence levelInfo::fadeEarned(Object* shown) {
+  // A wait, not a delayed tween, so that the frames until the fade stay idle.
+  co_await waitSeconds(kEarnedSeconds);
+  earnedFade_ = 0;
+  TweenSpec fade;
+  fade.target = shown->weak_from_this();
+  fade.property = TweenProperty::Alpha;
+  fade.to = {0, 0, 0};
+  fade.duration = kEarnedFadeSeconds;
+  fade.ease = Ease::Linear;
+  fade.onComplete = [faded = shown->weak_from_this()] {
+    if (ObjectPtr p = faded.lock()) p->setShown(false);
+  };
+  tweens().start(std::move(fade), runtime().gameTime());
+}
+
 void levelInfo::openLevelUpPop() {
   if (!prnt || !levelUpPrefab) {
     log("levelInfo: no popup or parent to open the level-up popup under");
     return;
   }
+  findUiManager();
+  if (uiMan_ && uiMan_->sounds()) uiMan_->sounds()->play(SoundCue::LevelUp);
   Object& copy = scene().instantiate(levelUpPrefab, *prnt);
   levelUpPop_ = copy.weak_from_this();
   if (auto* pop = copy.getComponent<levelUpPop>()) pop->prnt = prnt;

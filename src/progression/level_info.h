@@ -16,12 +16,18 @@ class levelInfo : public Component {
   Object* levelBar = nullptr;
   Prefab levelUpPrefab;
   Object* prnt = nullptr;
+  // Beside the bar: "+N XP" after a spin that earned points, and the hint that the smallest bet
+  // earns none.
+  Object* xpGain = nullptr;
+  Object* xpHint = nullptr;
 
   // Pays a reward whose count the end of the scene cut short.
   ~levelInfo() override;
 
   void start() override;
   void updateLevel(int diamond);
+  // Shows what a spin's bet earned (its points), after updateLevel has added them.
+  void showEarned(int points);
   void openLevelUpPop();
   void collectWin(int winAmount);
   // The count of `amt` (whole credits) onto the meters and the balance.
@@ -34,11 +40,15 @@ class levelInfo : public Component {
   // One step of a count; `exact` is the integer amount that the final step stores.
   Sequence countStep(float amt, std::int64_t exact, bool first);
   void findUiManager();
+  // Fades out the shown "+N XP" or hint after its time on screen; `shown` is one of this
+  // component's own children.
+  Sequence fadeEarned(Object* shown);
 
   ObjectRef levelUpPop_;
   PrizeCountLinks* uiMan_ = nullptr;
   float winAnim_ = 0;
   credit::Unpaid unpaid_;
+  SequenceHandle earnedFade_ = 0;
 };
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// A lock overlay: enables its machine button once the player's level reaches the required one.
+// A lock overlay: enables its machine button once the player's level reaches the required one,
+// and answers a press while it locks.
 #include "progression/level_lock.h"
 
 #include <algorithm>
@@ -21,6 +22,27 @@ void levelLock::onShown() {
     if (gameBtn) gameBtn->button().interactable = true;
     object().setShown(false);
   }
+}
+
+void levelLock::pressed() {
+  const std::string opens = machineName + " opens at level " + formatPlain(levelNumber);
+  if (notice) notice->show("Reach level " + formatPlain(levelNumber) + " to open " + machineName);
+  if (sounds) sounds->play(SoundCue::Locked);
+  runtime().announce(opens + ".");
+}
+
+void lockNotice::show(const std::string& text) {
+  if (!panel || !message) return;
+  message->setText(text);
+  panel->setShown(true);
+  stopSequence(hide_);
+  hide_ = startSequence(hideLater());
+}
+
+Sequence lockNotice::hideLater() {
+  co_await waitSeconds(kSeconds);
+  hide_ = 0;
+  if (panel) panel->setShown(false);
 }
 
 }  // namespace velmora

@@ -19,6 +19,15 @@ void levelUpPop::start() {
   readLevel();
   if (levelText) levelText->setText(formatPlain(level_));
   if (scoreText) scoreText->setText(formatN0(static_cast<std::int64_t>(reward())));
+  std::string opens;
+  for (const MachineUnlock& u : unlocks)
+    if (u.level == level_) opens = u.name;
+  if (unlockText) {
+    unlockText->setShown(!opens.empty());
+    unlockText->setText(opens + " is open!");
+  }
+  runtime().announce("Level " + formatPlain(level_) + " reached: collect " + formatN0(std::int64_t{reward()}) +
+                     " credits." + (opens.empty() ? "" : " " + opens + " is open."));
 }
 
 void levelUpPop::collectWin() {

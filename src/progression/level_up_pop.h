@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/component.h"
 
@@ -9,12 +11,22 @@ namespace velmora {
 
 class levelInfo;
 
+// A machine that a level opens, in the scene's words.
+struct MachineUnlock {
+  std::int32_t level = 0;
+  std::string name;
+};
+
 class levelUpPop : public Component {
  public:
   Object* thanksBtn = nullptr;
   Object* levelText = nullptr;
   Object* scoreText = nullptr;
   Object* prnt = nullptr;  // given by levelInfo when the popup is created
+  // The machines that levels open, and the line that names the one this level opens (hidden
+  // when it opens none).
+  std::vector<MachineUnlock> unlocks;
+  Object* unlockText = nullptr;
 
   void start() override;
   void collectWin();

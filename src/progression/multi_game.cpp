@@ -8,7 +8,6 @@
 
 namespace velmora {
 
-
 void multiGame::start() {
   // A box can be opened in the frame the game appears, before this runs (input comes first in
   // a frame): hiding the result then would hide its close button for good.
@@ -26,6 +25,9 @@ void multiGame::openBox() {
   profile::wallet(runtime()).change([drawn](KeyValueStore& view) { view.setInt(profile::kMultiBoxVal, drawn); });
   if (miniMultiplier) miniMultiplier->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
   if (machineMultiVal) machineMultiVal->setText(formatPlain(store.getInt(profile::kMultiBoxVal)) + "x");
+  if (machineMultiCaption) machineMultiCaption->setShown(true);
+  if (sounds) sounds->play(SoundCue::BoxReveal);
+  runtime().announce("Your next win is multiplied by " + formatPlain(store.getInt(profile::kMultiBoxVal)) + ".");
 }
 
 void multiGame::closeMiniGame() { object().destroy(); }

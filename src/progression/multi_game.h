@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/component.h"
+#include "platform/sound_cues.h"
 
 namespace velmora {
 
@@ -20,6 +21,9 @@ class multiGame : public Component {
   Object* miniGameWinPop = nullptr;
   adManager* adManagerRef = nullptr;
   Object* machineMultiVal = nullptr;
+  // Given by the scene with the two above: the caption over machineMultiVal, and the sounds.
+  Object* machineMultiCaption = nullptr;
+  SoundCues* sounds = nullptr;
 
   void start() override;
   void openBox();

@@ -28,6 +28,7 @@ void spinWheelManager::takeFromUiManager() {
 void spinWheelManager::start() { takeFromUiManager(); }
 
 void spinWheelManager::makePayout(int bonusWon) {
+  runtime().announce("The bonus wheel stops on " + formatN0(std::int64_t{bonusWon}) + " credits.");
   if (!spinWheelGame) {
     removeSpinGame(bonusWon);
     return;

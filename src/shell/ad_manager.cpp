@@ -76,6 +76,7 @@ Sequence adManager::StartCountdown(float countdownValue) {
     if (timeLeft <= 0) {
       if (videoTimer) videoTimer->setShown(false);
       if (watchBtn) watchBtn->button().interactable = true;
+      if (watchCaption) watchCaption->setShown(true);
     }
   }
 }
@@ -165,6 +166,7 @@ void adManager::showVideo() {
   if (st.rewardBasedVideo->isLoaded()) {
     st.rewardBasedVideo->show();
     if (watchBtn) watchBtn->button().interactable = false;
+    if (watchCaption) watchCaption->setShown(false);
   } else {
     loadAdmobVideo();
   }

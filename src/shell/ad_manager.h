@@ -13,6 +13,9 @@ class adManager : public Component {
   Object* videoTimer = nullptr;    // shown while wins are doubled (the cabinets' timerObj)
   Object* timeLeftText = nullptr;
   Object* watchBtn = nullptr;
+  // "WATCH A VIDEO" under the button's label: shown only while the button can act, so that a
+  // dimmed button does not offer what it cannot do.
+  Object* watchCaption = nullptr;
 
   // Set once the banner request has been answered, loaded or failed.
   bool bannerDealt = false;

@@ -33,6 +33,14 @@ void soundManager::play(SoundCue cue) {
     case SoundCue::SpinWheel: playSpinWheelSound(); return;
     case SoundCue::SpinWheelEnd: playSpinWheelEndSound(); return;
     case SoundCue::Nudge: playNudgeSound(); return;
+    case SoundCue::LevelUp: playSource(levelUpSound); return;
+    case SoundCue::HourlyBonus: playSource(hourlyBonusSound); return;
+    case SoundCue::BoxReveal: playSource(boxRevealSound); return;
+    case SoundCue::WheelOpen: playSource(wheelOpenSound); return;
+    case SoundCue::Locked: playSource(lockedSound); return;
+    case SoundCue::BigWin: playSource(bigWinSound); return;
+    case SoundCue::MegaWin: playSource(megaWinSound); return;
+    case SoundCue::EpicWin: playSource(epicWinSound); return;
   }
 }
 

@@ -18,6 +18,14 @@ class soundManager : public Component, public SoundCues {
   Object* wheelSpinSound = nullptr;
   Object* wheelSpinEndSound = nullptr;
   Object* nudgeSound = nullptr;
+  Object* levelUpSound = nullptr;
+  Object* hourlyBonusSound = nullptr;
+  Object* boxRevealSound = nullptr;
+  Object* wheelOpenSound = nullptr;
+  Object* lockedSound = nullptr;
+  Object* bigWinSound = nullptr;
+  Object* megaWinSound = nullptr;
+  Object* epicWinSound = nullptr;
 
   void playSpinSound();
   void playReelEndSound();

@@ -199,6 +199,9 @@ std::vector<std::string> checkStore(const fs::path& checkDir, Expectation& e) {
   if (!store->integrityOk()) faults.push_back("PRAGMA integrity_check did not report ok");
   std::map<std::string, std::string> now;
   for (const auto& k : profile::kKeys) now[std::string(k.name)] = RecordingStore::describe(*store, k);
+  // The hint's key beside them: the game stores it as it stores them, and a kill may cut it too.
+  const profile::KeyInfo hint{profile::kAutoSpinHintSeen, profile::KeyKind::integer, "the SPIN hint seen"};
+  now[std::string(hint.name)] = RecordingStore::describe(*store, hint);
   auto confirmedOf = [&](const std::string& key) {
     const auto it = e.confirmed.find(key);
     return it == e.confirmed.end() ? std::string("(absent)") : it->second;
@@ -256,6 +259,30 @@ TEST(KillTest, TheCheckAcceptsOnlyTheConfirmedOrTheAnnouncedValue) {
     Expectation e;
     applyTrace(c.trace, e);
     EXPECT_EQ(checkStore(dir.path, e).empty(), c.sound) << c.trace << "in the file: " << c.inFile;
+  }
+}
+
+// The SPIN hint's key beside the seven: its write cut by a kill is in or not, never a fault.
+TEST(KillTest, TheCheckReadsTheHintsKeyToo) {
+  const std::string announced = "store: setting \"autoSpinHintSeen\" = 1\n";
+  struct Case {
+    std::string trace;
+    bool written;  // the key holds 1 in the file; else it is absent
+    bool sound;
+  };
+  const Case cases[] = {
+      {announced, false, true},  // killed before the commit
+      {announced, true, true},   // committed; killed before its confirmation was printed
+      {announced + "store: stored \"autoSpinHintSeen\" = 1\n", false, false},  // a confirmed set lost
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("killhint");
+    auto store = SqliteStore::open(storeFile(dir.path), {});
+    if (c.written) store->setInt(profile::kAutoSpinHintSeen, 1);
+    store.reset();
+    Expectation e;
+    applyTrace(c.trace, e);
+    EXPECT_EQ(checkStore(dir.path, e).empty(), c.sound) << c.trace << "written: " << c.written;
   }
 }
 

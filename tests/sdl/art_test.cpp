@@ -43,6 +43,7 @@ std::vector<ArtCase> artCases() {
       {"wheelInsideLight", 220, 220}, {"wheelSegmentA", 140, 250}, {"wheelSegmentB", 140, 250},
       {"button_paytable", 160, 76}, {"buttonSoundOn", 70, 70},   {"buttonSoundOff", 70, 70},  {"coinShower", 600, 300},
       {"sym_blank", 200, 200},    {"paytableBackdrop", 1280, 720}, {"paytableFigures", 316, 620},
+      {"holdDot", 16, 16},
   };
   for (int i = 1; i <= 8; ++i) {
     cases.push_back({"cabinet_" + std::to_string(i), 1280, 720});

@@ -22,6 +22,8 @@
 #include "content/paytable_screen.h"
 #include "game_fixture.h"
 #include "content/ui_manager.h"
+#include "machines/win_celebration.h"
+#include "progression/level_info.h"
 #include "platform/sdl/scene_drawer.h"
 #include "sdl/sdl_test_support.h"
 
@@ -176,7 +178,36 @@ class Measure {
 struct State {
   std::string name;
   std::function<void(GameFixture&)> reach;
+  std::vector<std::int32_t> draws = {};  // the spins' draws, where a state needs a given spin
 };
+
+// Machine 1's draws for a spin of each win tier (the fast spin draws reel 3 twice).
+const std::vector<std::int32_t> kBigWin{0, 0, 0, 6, 6}, kMegaWin{0, 0, 0, 0, 6, 6}, kEpicWin{0, 0, 0, 0, 18, 18};
+
+// A tier's overlay, its count half way.
+void tierWin(GameFixture& g) {
+  g.open("machine1");
+  g.tap("spinBtn");
+  g.t.runUntil([&] { return g.cab().countPending(); });
+  g.t.run(0.5);
+}
+
+// The marks a win leaves beside the meters and the bar, held at full strength: the WIN flash, the
+// x2 of a doubled win, and "+N XP" (or, with `smallest`, the hint that larger bets earn XP).
+void winMarks(GameFixture& g, const std::string& scene, bool smallest) {
+  g.open(scene);
+  g.t.run(1);
+  SpinWin doubled;
+  doubled.doubled = true;
+  doubled.win = 6;
+  g.cab().celebration->scored(doubled, 3);
+  g.find("levelInfo").getComponent<levelInfo>()->showEarned(smallest ? 0 : 9);
+  for (const char* name : {"winFlash", "xpGain", "xpHint"}) {
+    Object& o = g.find(name);
+    g.t.scene().tweens().stopByTarget(o, false);
+    o.setAlpha(1);
+  }
+}
 
 std::vector<State> states() {
   std::vector<State> all = {
@@ -212,6 +243,15 @@ std::vector<State> states() {
          g.tap("openBox");
          g.t.run(2);
        }},
+      {"lobby locked machine pressed",
+       [](GameFixture& g) {
+         g.open("lobby");
+         g.t.run(1);
+         g.tap("machine4");
+       }},
+      {"big win", tierWin, kBigWin},
+      {"mega win", tierWin, kMegaWin},
+      {"epic win", tierWin, kEpicWin},
       {"out of credits", [](GameFixture& g) { g.open("machine3", 2); g.t.run(1); }},
       {"double-win timer",
        [](GameFixture& g) {
@@ -224,6 +264,8 @@ std::vector<State> states() {
   for (int m = 1; m <= 8; ++m) {
     const std::string scene = "machine" + std::to_string(m);
     all.push_back({scene, [scene](GameFixture& g) { g.open(scene); g.t.run(1); }});
+    all.push_back({scene + " win marks", [scene](GameFixture& g) { winMarks(g, scene, false); }});
+    all.push_back({scene + " smallest bet's hint", [scene](GameFixture& g) { winMarks(g, scene, true); }});
     all.push_back({scene + " settings", [scene](GameFixture& g) { g.open(scene); g.t.run(1); g.tap("openMenu"); }});
     for (int page = 0; page < 7; ++page)
       all.push_back({scene + " paytable page " + std::to_string(page + 1), [scene, page](GameFixture& g) {
@@ -250,7 +292,7 @@ TEST(Legibility, EveryTextStandsOutAndEveryLabelFitsItsButton) {
   std::vector<Finding> findings;
   int measured = 0;
   for (const State& s : states()) {
-    GameFixture g;
+    GameFixture g(s.draws);
     try {
       s.reach(g);
     } catch (const std::out_of_range&) {

@@ -19,7 +19,11 @@ TEST(SoundCues, EachCuePlaysItsSourceAndTheCountsLoopStops) {
                                        &soundManager::landSound,        &soundManager::fastSpinSound,
                                        &soundManager::winCountSound,    &soundManager::winCoundEndSound,
                                        &soundManager::wheelSpinSound,   &soundManager::wheelSpinEndSound,
-                                       &soundManager::nudgeSound};
+                                       &soundManager::nudgeSound,       &soundManager::levelUpSound,
+                                       &soundManager::hourlyBonusSound, &soundManager::boxRevealSound,
+                                       &soundManager::wheelOpenSound,   &soundManager::lockedSound,
+                                       &soundManager::bigWinSound,      &soundManager::megaWinSound,
+                                       &soundManager::epicWinSound};
     int k = 0;
     for (auto field : fields) {
       Object& source = holder.addChild("source" + std::to_string(k++));
@@ -41,7 +45,15 @@ TEST(SoundCues, EachCuePlaysItsSourceAndTheCountsLoopStops) {
                         {SoundCue::WinCountEnd, &soundManager::winCoundEndSound},
                         {SoundCue::SpinWheel, &soundManager::wheelSpinSound},
                         {SoundCue::SpinWheelEnd, &soundManager::wheelSpinEndSound},
-                        {SoundCue::Nudge, &soundManager::nudgeSound}};
+                        {SoundCue::Nudge, &soundManager::nudgeSound},
+                        {SoundCue::LevelUp, &soundManager::levelUpSound},
+                        {SoundCue::HourlyBonus, &soundManager::hourlyBonusSound},
+                        {SoundCue::BoxReveal, &soundManager::boxRevealSound},
+                        {SoundCue::WheelOpen, &soundManager::wheelOpenSound},
+                        {SoundCue::Locked, &soundManager::lockedSound},
+                        {SoundCue::BigWin, &soundManager::bigWinSound},
+                        {SoundCue::MegaWin, &soundManager::megaWinSound},
+                        {SoundCue::EpicWin, &soundManager::epicWinSound}};
   SoundCues& cues = *player;
   for (const Case& c : cases) {
     const int before = (player->*c.source)->sound().plays;
