@@ -5,7 +5,8 @@
 // outcome (the stopped reels scored by the native `velmora pay`); reloads, opens the machine with
 // a finger and checks that the balance and level survived; leaves through the rate box and finds
 // the lobby again; plays on a phone held sideways at its device pixel ratio; in a browser that
-// holds sound back until the first gesture, the first press starts it. A browser without WebAssembly or without storage gets its message. Any console
+// holds sound back until the first gesture, the first press starts it; the spin's result is
+// announced in a `say:` line. A browser without WebAssembly or without storage gets its message. Any console
 // error, page error or request to another host fails it. Screenshots of the lobby and the
 // machine are saved and must not be blank.
 //
@@ -99,6 +100,8 @@ try {
   check("the balance on screen changed by the outcome", after === expected,
     `reels ${ids.join(" ")}, multiple ${pay.multiple}${pay.wheel ? " (wheel)" : ""}: ${before} - ${bet} + ${win} = ${expected}, shown ${after}`);
   await shot(context, page, "browser-machine1.png");
+  const said = log.slice(logged).filter((l) => l.includes("] say: "));
+  check("the spin's result is announced for a screen reader", said.length > 0, said[0] || "no say: line");
 
   let stored = {};
   await drive.waitFor(page, "the store to hold the balance", async () => {
