@@ -1,0 +1,59 @@
+// The player's limit and reminder settings: their choices, words, and reading with a sound default.
+#include "profile/play_settings.h"
+
+#include <limits>
+
+#include "platform/number_format.h"
+
+namespace velmora::profile {
+
+std::string reminderWords(std::int32_t minutes) {
+  return minutes == 0 ? "never" : "every " + std::to_string(minutes) + " minutes";
+}
+std::string spinsWords(std::int32_t spins) { return spins == 0 ? "until stopped" : std::to_string(spins) + " spins"; }
+std::string winStopWords(std::int32_t multiple) {
+  return multiple == 0 ? "off" : "a win of " + std::to_string(multiple) + "x the bet";
+}
+std::string lossStopWords(std::int32_t credits) {
+  return credits == 0 ? "off" : "a fall of " + formatN0(std::int64_t{credits});
+}
+
+namespace {
+bool isChoice(const PlaySetting& s, std::int32_t value) {
+  for (std::size_t i = 0; i < s.count; ++i)
+    if (s.choices[i] == value) return true;
+  return false;
+}
+}  // namespace
+
+bool settingStored(KeyValueStore& store, const PlaySetting& setting) {
+  // Two reads with different defaults tell absence apart from any stored value; a text stored
+  // there reads as both defaults but is present, which a text read shows.
+  constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+  if (store.getInt(setting.key, lo) != lo || store.getInt(setting.key, lo + 1) != lo + 1) return true;
+  return store.getText(setting.key, "\x1f") != "\x1f" || store.getText(setting.key, "\x1e") != "\x1e";
+}
+
+std::int32_t readSetting(KeyValueStore& store, const PlaySetting& setting, const SettingLog& log) {
+  const std::int32_t def = setting.choices[0];
+  const std::int32_t value = store.getInt(setting.key, def);
+  if (isChoice(setting, value)) return value;
+  if (log) {
+    log("settings: \"" + std::string(setting.key) + "\" holds " + std::to_string(value) +
+        ", which is none of its choices; using " + setting.words(def));
+  }
+  return def;
+}
+
+std::int32_t nextChoice(const PlaySetting& setting, std::int32_t value) {
+  for (std::size_t i = 0; i < setting.count; ++i)
+    if (setting.choices[i] == value) return setting.choices[(i + 1) % setting.count];
+  return setting.choices[0];
+}
+
+AutoSpinLimits readAutoSpinLimits(KeyValueStore& store, const SettingLog& log) {
+  return {readSetting(store, kAutoSpinSpinLimit, log), readSetting(store, kAutoSpinWinLimit, log),
+          readSetting(store, kAutoSpinLossLimit, log)};
+}
+
+}  // namespace velmora::profile
