@@ -314,6 +314,7 @@ void buildMachineScene(Scene& scene, int machine) {
   Object& uiObj = cab.addChild("uiManager");
   auto& ui = uiObj.addComponent<uiManager>();
   ui.soundManager = &sound;
+  ui.machine = machine;
 
   // On a dark plate: the cabinets' top bars are too light behind a light title.
   image(cab, "titlePlate", "", {0, kTopBarY, 0}, {420, 44}).image().color = {0, 0, 0, 0.55f};

@@ -16,6 +16,7 @@ class adManager;
 class uiManager : public Component, public CabinetWidgets, public CabinetPorts, public PrizeCountLinks {
  public:
   adManager* adManagerRef = nullptr;
+  int machine = 0;
 
   void callAds(AdCall call) override;
   bool bannerAnswered() const override;
@@ -27,6 +28,7 @@ class uiManager : public Component, public CabinetWidgets, public CabinetPorts, 
   Object* creditMeter() const override { return creditText; }
   Object* winMeter() const override { return winText; }
   SoundCues* sounds() const override;
+  int machineNumber() const override { return machine; }
 };
 
 }  // namespace velmora

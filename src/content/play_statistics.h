@@ -1,0 +1,31 @@
+// The player's statistics: the store's totals of play per machine and together, with the return
+// so far beside the machine's exact return at the bets played.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/play_record.h"
+#include "platform/store.h"
+
+namespace velmora {
+
+struct MachineStatistics {
+  PlayTotals totals;       // machine 0: every machine together
+  std::string name;        // "Velmora Classic"; "All machines"
+  double returnSoFar = 0;  // (spin wins + wheel prizes) per credit bet
+  // What the par sheet returns per credit at the bets played: the paytable with the box
+  // multiplier's share, plus the wheel's mean prize at its odds, spread over the credits bet.
+  double exactReturn = 0;
+};
+
+// Every machine with any play, then the total (when any machine has play).
+std::vector<MachineStatistics> playStatistics(KeyValueStore& store);
+
+// "1 h 05 min", "12 min 30 s", "45 s".
+std::string durationWords(std::int64_t ms);
+// "1.0680": a return with four decimals, "-" when nothing was bet.
+std::string returnWords(double value, std::int64_t bet);
+
+}  // namespace velmora
