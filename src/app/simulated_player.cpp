@@ -26,6 +26,7 @@
 #include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 #include "progression/spin_wheel_manager.h"
+#include "shell/session_clock.h"
 
 namespace velmora {
 
@@ -107,6 +108,8 @@ class SimulatedPlayer {
     Object* manager = scene.find("spinWheelManager");
     wheelManager_ = manager ? manager->getComponent<spinWheelManager>() : nullptr;
     wheel_ = cab_->spinWheelGame ? cab_->spinWheelGame->getComponent<spinWheel>() : nullptr;
+    Object* clock = scene.find("sessionClock");
+    sessionLine_ = clock ? clock->getComponent<sessionClock>() : nullptr;
     if (!levelInfo_ || !wheel_ || !wheelBtn_ || !collectPrize_ || !wheelManager_ || !cab_->spinBtn || !cab_->spinStopButton ||
         !cab_->spinWheelPop)
       throw std::runtime_error("the machine scene lacks a part the simulated player uses");
@@ -272,7 +275,9 @@ class SimulatedPlayer {
       pressing_ = true;
       return;
     }
-    if (runtime_->scene()->sequences().liveCount() == 0) done_ = true;
+    // Done once the scene has settled: nothing runs but the session line's once-a-second tick.
+    const SequenceScheduler& seqs = runtime_->scene()->sequences();
+    if (seqs.liveCount() == (sessionLine_ ? seqs.liveCountOwnedBy(sessionLine_) : 0)) done_ = true;
   }
 
   std::string stateText() {
@@ -297,6 +302,7 @@ class SimulatedPlayer {
 
   FullGameOptions options_;
   std::int32_t bet_;
+  const sessionClock* sessionLine_ = nullptr;
   std::shared_ptr<MemoryStore> store_;
   std::shared_ptr<SettableWallClock> clock_;
   std::unique_ptr<Runtime> runtime_;

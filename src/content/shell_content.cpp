@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/play_screens.h"
 #include "content/progression_content.h"
 #include "content/service_screens.h"
 #include "shell/ad_manager.h"
@@ -42,17 +43,30 @@ Prefab menuPrefab() {
     root->button();  // the backdrop catches presses meant for what lies behind the popup
     auto& m = root->addComponent<menu>();
 
-    Object& panel = image(*root, "menuPanel", "menuPanel", {0, 0, 0}, {640, 440});
-    text(panel, "title", "SETTINGS", {0, 170, 0}, 40, 600);
+    Object& panel = image(*root, "menuPanel", "menuPanel", {0, 0, 0}, {900, 660});
+    text(panel, "title", "SETTINGS", {0, 270, 0}, 40, 600);
 
-    text(panel, "soundLabel", "SOUND", {-130, 70, 0}, 30, 300);
-    Object& soundOn = button(panel, "soundOn", "toggleOn", {150, 70, 0}, {140, 64}, "ON");
-    Object& soundOff = button(panel, "soundOff", "toggleOff", {150, 70, 0}, {140, 64}, "OFF");
-    text(panel, "notificationLabel", "NOTIFICATIONS", {-130, -30, 0}, 30, 300);
-    Object& notificationOn = button(panel, "notificationOn", "toggleOn", {150, -30, 0}, {140, 64}, "ON");
-    Object& notificationOff = button(panel, "notificationOff", "toggleOff", {150, -30, 0}, {140, 64}, "OFF");
-    Object& leaderboard = button(panel, "openLeaderBoard", "buttonLeaderboard", {0, -140, 0}, {320, 72}, "LEADERBOARD");
-    Object& close = button(panel, "removeMenu", "buttonClose", {280, 180, 0}, {64, 64}, "X");
+    text(panel, "soundLabel", "SOUND", {-190, 190, 0}, 28, 420);
+    Object& soundOn = button(panel, "soundOn", "toggleOn", {240, 190, 0}, {140, 60}, "ON");
+    Object& soundOff = button(panel, "soundOff", "toggleOff", {240, 190, 0}, {140, 60}, "OFF");
+    text(panel, "notificationLabel", "NOTIFICATIONS", {-190, 120, 0}, 28, 420);
+    Object& notificationOn = button(panel, "notificationOn", "toggleOn", {240, 120, 0}, {140, 60}, "ON");
+    Object& notificationOff = button(panel, "notificationOff", "toggleOff", {240, 120, 0}, {140, 60}, "OFF");
+    // The player's own limits: each press steps to the next choice.
+    const char* playLabels[] = {"REMIND ME", "AUTO SPIN RUNS", "STOP AUTO SPIN ON A WIN OF", "STOP AUTO SPIN AT A LOSS OF"};
+    const char* playNames[] = {"stepReminder", "stepAutoSpinSpins", "stepAutoSpinWinStop", "stepAutoSpinLossStop"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float y = 50 - 70 * static_cast<float>(i);
+      text(panel, std::string(playNames[i]) + "Label", playLabels[i], {-200, y, 0}, 24, 460);
+      Object& b = button(panel, playNames[i], "button_bet", {240, y, 0}, {300, 60}, "-");
+      b.findChild("label")->text().fontSize = 22;
+      m.playSettings[i] = &b;
+    }
+    Object& leaderboard = button(panel, "openLeaderBoard", "buttonLeaderboard", {-280, -250, 0}, {250, 68}, "LEADERBOARD");
+    leaderboard.findChild("label")->text().fontSize = 22;
+    Object& statistics = button(panel, "openStatistics", "button_paytable", {0, -250, 0}, {250, 68}, "STATISTICS");
+    Object& history = button(panel, "openHistory", "button_paytable", {280, -250, 0}, {250, 68}, "HISTORY");
+    Object& close = button(panel, "removeMenu", "buttonClose", {410, 280, 0}, {64, 64}, "X");
 
     m.soundOn = &soundOn;
     m.soundOff = &soundOff;
@@ -63,8 +77,13 @@ Prefab menuPrefab() {
     bind(soundOff, [mp] { mp->toggleSound(); });
     bind(notificationOn, [mp] { mp->toggleNotification(); });
     bind(notificationOff, [mp] { mp->toggleNotification(); });
+    for (std::size_t i = 0; i < 4; ++i) bind(*m.playSettings[i], [mp, i] { mp->stepPlaySetting(i); });
     bind(leaderboard, [mp] { mp->openLeaderBoard(); });
+    bind(statistics, [mp] { mp->showStatistics(); });
+    bind(history, [mp] { mp->showHistory(); });
     bind(close, [mp] { mp->removeMenu(); });
+    m.openStatistics = [](Object& popup) { popup.scene()->instantiate(statisticsPrefab(), popup); };
+    m.openHistory = [](Object& popup) { popup.scene()->instantiate(historyPrefab(), popup); };
     return root;
   };
 }
