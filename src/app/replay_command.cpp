@@ -54,6 +54,41 @@ bool sameAsRecord(const SpinRecord& spin, const ReplayResult& played, std::strin
   return same;
 }
 
+int replaySpin(const SpinRecord& spin, bool headless, std::ostream& out, std::ostream& err) {
+  PlayOptions play;
+  play.game.memoryStore = true;
+  play.game.headless = headless;
+  play.game.seed = 1;
+  play.game.draws = spin.draws;
+  play.game.scene = "machine" + std::to_string(spin.machine);
+  play.commands = parseScript(replayScript(spin));
+  play.beforeStart = [spin](Game& game) {
+    KeyValueStore& store = *game.store;
+    // As the player stood: the balance before the bet, and the multiplier the box game left.
+    const std::int64_t before = std::int64_t{spin.balanceAfter} - spin.win + spin.bet;
+    store.setInt(profile::kBalance, saturateToInt32(std::max<std::int64_t>(before, spin.bet)));
+    if (spin.multiplier > 1) store.setInt(profile::kMultiBoxVal, spin.multiplier);
+  };
+  play.afterScript = [spin, &err](Game& game, std::ostream& out) {
+    ReplayResult result;
+    Scene* scene = game.runtime->scene();
+    Object* machine = scene ? scene->find("machine") : nullptr;
+    if (cabinet* cab = machine ? machine->getComponent<cabinet>() : nullptr) {
+      result.played = cab->totalSpin == 1 && !cab->reelsTurning();
+      result.stops = {halfSteps(cab->reel1Id), halfSteps(cab->reel2Id), halfSteps(cab->reel3Id)};
+      result.win = cab->lastWin().win;
+    }
+    std::string words;
+    const bool same = sameAsRecord(spin, result, words);
+    game.runtime->writeLog("replay of spin #" + std::to_string(spin.id) + ": " + words);
+    out.flush();
+    if (same) return 0;
+    err << "velmora: spin #" << spin.id << " of the history does not replay as recorded: " << words << "\n";
+    return 1;
+  };
+  return headless ? playHeadless(play, out, err) : playWindow(play, out, err);
+}
+
 std::unique_ptr<Subcommand> defineReplayCommand(CLI::App& app, DataDirFn topDataDir) {
   struct Replay final : Subcommand {
     CLI::App* cmd = nullptr;
@@ -88,38 +123,7 @@ std::unique_ptr<Subcommand> defineReplayCommand(CLI::App& app, DataDirFn topData
         return 1;
       }
 
-      PlayOptions play;
-      play.game.memoryStore = true;
-      play.game.headless = headless;
-      play.game.seed = 1;
-      play.game.draws = spin.draws;
-      play.game.scene = "machine" + std::to_string(spin.machine);
-      play.commands = parseScript(replayScript(spin));
-      play.beforeStart = [spin](Game& game) {
-        KeyValueStore& store = *game.store;
-        // As the player stood: the balance before the bet, and the multiplier the box game left.
-        const std::int64_t before = std::int64_t{spin.balanceAfter} - spin.win + spin.bet;
-        store.setInt(profile::kBalance, saturateToInt32(std::max<std::int64_t>(before, spin.bet)));
-        if (spin.multiplier > 1) store.setInt(profile::kMultiBoxVal, spin.multiplier);
-      };
-      play.afterScript = [spin, &err](Game& game, std::ostream& out) {
-        ReplayResult result;
-        Scene* scene = game.runtime->scene();
-        Object* machine = scene ? scene->find("machine") : nullptr;
-        if (cabinet* cab = machine ? machine->getComponent<cabinet>() : nullptr) {
-          result.played = cab->totalSpin == 1 && !cab->reelsTurning();
-          result.stops = {halfSteps(cab->reel1Id), halfSteps(cab->reel2Id), halfSteps(cab->reel3Id)};
-          result.win = cab->lastWin().win;
-        }
-        std::string words;
-        const bool same = sameAsRecord(spin, result, words);
-        game.runtime->writeLog("replay of spin #" + std::to_string(spin.id) + ": " + words);
-        out.flush();
-        if (same) return 0;
-        err << "velmora: spin #" << spin.id << " of the history does not replay as recorded: " << words << "\n";
-        return 1;
-      };
-      return headless ? playHeadless(play, out, err) : playWindow(play, out, err);
+      return replaySpin(spin, headless, out, err);
     }
   };
   auto r = std::make_unique<Replay>();

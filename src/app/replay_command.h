@@ -23,6 +23,10 @@ std::string unplayable(const SpinRecord& spin);
 // "stops 1<>2<>7.5 and win 30 as recorded", or what differs.
 bool sameAsRecord(const SpinRecord& spin, const ReplayResult& played, std::string& words);
 
+// Plays a playable `spin` again on a memory store of its own, in the window or headless (its log
+// on `out`), and logs what it found; 0 when the stops and win are the record's, else 1 after a
+// line on `err` (2 when the game could not start).
+int replaySpin(const SpinRecord& spin, bool headless, std::ostream& out, std::ostream& err);
 std::unique_ptr<Subcommand> defineReplayCommand(CLI::App& app, DataDirFn topDataDir);
 
 }  // namespace velmora

@@ -45,8 +45,8 @@ bool receives(Object* o) {
 
 class SimulatedPlayer {
  public:
-  explicit SimulatedPlayer(const FullGameOptions& options) : options_(options), bet_(options.sim.bet) {
-    store_ = std::make_shared<MemoryStore>();
+  SimulatedPlayer(const FullGameOptions& options, std::shared_ptr<MemoryStore> store)
+      : options_(options), bet_(options.sim.bet), store_(std::move(store)) {
     clock_ = std::make_shared<SettableWallClock>(kStartUtc, 0);
     runtime_ = std::make_unique<Runtime>(RuntimeParts{store_, std::make_shared<SeededRandom>(options.sim.seed), clock_,
                                                       std::make_shared<SilentAudio>()});
@@ -330,16 +330,24 @@ class SimulatedPlayer {
   bool done_ = false;
 };
 
-}  // namespace
-
-SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress) {
+SimTotals playOn(const FullGameOptions& options, std::shared_ptr<MemoryStore> store,
+                 const std::function<void(std::int64_t)>& progress) {
   const SimOptions& o = options.sim;
   if (o.machine < 1 || o.machine > kMachineCount) throw std::invalid_argument("no machine " + std::to_string(o.machine));
   if (o.spins < 0) throw std::invalid_argument("a negative spin count");
   if (betIndex(o.bet) < 0) throw std::invalid_argument("a bet of " + std::to_string(o.bet) + " is not one of the cabinet's bets");
-  SimulatedPlayer player(options);
+  SimulatedPlayer player(options, std::move(store));
   return player.play(progress);
 }
 
+}  // namespace
+
+SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress) {
+  return playOn(options, std::make_shared<MemoryStore>(), progress);
+}
+
+SimTotals runFullGame(const FullGameOptions& options, std::shared_ptr<MemoryStore> store) {
+  return playOn(options, std::move(store), {});
+}
 
 }  // namespace velmora
