@@ -311,7 +311,8 @@ void addPlayTools(Object& cab, cabinet& c, uiManager& ui) {
   Object& popup = image(cab, "reminderPage", "popupShade", {0, 0, 0}, kScreen);
   popup.image().color = {0, 0, 0, 0.6f};
   popup.button();  // presses stay on the popup
-  auto& reminder = popup.addComponent<playReminder>();
+  // On the session line, which is always shown: its schedule runs while the popup is hidden.
+  auto& reminder = clock.addComponent<playReminder>();
   Object& panel = image(popup, "reminderPanel", "ratePanel", {0, 0, 0}, {660, 380});
   text(panel, "title", "TIME FOR A BREAK?", {0, 120, 0}, 36, 600).text().color = {1, 0.84f, 0.3f, 1};
   reminder.message = &text(panel, "reminderText", "", {0, 50, 0}, 28, 600);

@@ -26,16 +26,31 @@ bool isChoice(const PlaySetting& s, std::int32_t value) {
 }
 }  // namespace
 
-bool settingStored(KeyValueStore& store, const PlaySetting& setting) {
-  // Two reads with different defaults tell absence apart from any stored value; a text stored
-  // there reads as both defaults but is present, which a text read shows.
+namespace {
+// Two reads with different defaults tell an absent (or non-integer) value from any stored integer.
+bool intStored(KeyValueStore& store, std::string_view key) {
   constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
-  if (store.getInt(setting.key, lo) != lo || store.getInt(setting.key, lo + 1) != lo + 1) return true;
-  return store.getText(setting.key, "\x1f") != "\x1f" || store.getText(setting.key, "\x1e") != "\x1e";
+  return store.getInt(key, lo) != lo || store.getInt(key, lo + 1) != lo + 1;
+}
+bool textStored(KeyValueStore& store, std::string_view key) {
+  return store.getText(key, "\x1f") != "\x1f" || store.getText(key, "\x1e") != "\x1e";
+}
+}  // namespace
+
+bool settingStored(KeyValueStore& store, const PlaySetting& setting) {
+  return intStored(store, setting.key) || textStored(store, setting.key);
 }
 
 std::int32_t readSetting(KeyValueStore& store, const PlaySetting& setting, const SettingLog& log) {
   const std::int32_t def = setting.choices[0];
+  if (!intStored(store, setting.key)) {
+    // Absent is the default; a text there is a bad value like any other.
+    if (log && textStored(store, setting.key)) {
+      log("settings: \"" + std::string(setting.key) + "\" holds \"" + store.getText(setting.key) +
+          "\", which is none of its choices; using " + setting.words(def));
+    }
+    return def;
+  }
   const std::int32_t value = store.getInt(setting.key, def);
   if (isChoice(setting, value)) return value;
   if (log) {
