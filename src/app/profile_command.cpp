@@ -40,10 +40,10 @@ SqliteStore::LogFn logTo(std::ostream& err) {
   return [&err](const std::string& line) { err << line << "\n"; };
 }
 
-// Reads need neither a writable folder nor room on the disk: the store is opened to read only,
-// and nothing is created where there is no profile yet.
 }  // namespace
 
+// Reads need neither a writable folder nor room on the disk: the store is opened to read only,
+// and nothing is created where there is no profile yet.
 std::unique_ptr<SqliteStore> openProfileToRead(const std::optional<std::filesystem::path>& dataDir, std::ostream& err,
                                                bool& missing) {
   try {

@@ -90,7 +90,7 @@ Prefab statisticsPrefab() {
     ObjectPtr root = screenRoot(scene, "statisticsPage", "STATISTICS", screen);
     const std::vector<MachineStatistics> stats = playStatistics(scene.runtime().store());
     const char* heads[] = {"MACHINE", "SPINS", "BET", "WON", "LARGEST", "WHEELS", "BOXES", "RETURN", "EXACT", "TIME"};
-    const float edges[] = {-620, -330, -230, -90, 50, 170, 260, 350, 450, 540, 630};
+    const float edges[] = {-625, -385, -280, -165, -50, 65, 158, 235, 355, 475, 600};
     auto row = [&](const std::string& name, float y, const std::vector<std::string>& values, Color color, float size) {
       Object& r = root->addChild(name);
       r.setLocalPosition({0, y, 0});
@@ -103,16 +103,18 @@ Prefab statisticsPrefab() {
     for (const MachineStatistics& m : stats) {
       const PlayTotals& t = m.totals;
       row(t.machine ? "machine" + std::to_string(t.machine) : "total", y,
-          {m.name, formatN0(t.spins), formatN0(t.bet), formatN0(t.won + t.wheelPrizes), formatN0(t.largestWin),
-           formatN0(t.wheels), formatN0(t.boxGames), returnWords(m.returnSoFar, t.bet),
+          {m.name, countWords(t.spins), countWords(t.bet), countWords(t.won + t.wheelPrizes), countWords(t.largestWin),
+           countWords(t.wheels), countWords(t.boxGames), returnWords(m.returnSoFar, t.bet),
            returnWords(m.exactReturn, t.bet), durationWords(t.msPlayed)},
-          t.machine ? kPale : kGold, 19);
+          t.machine ? kPale : kGold, 18);
       y -= 48;
     }
     if (stats.empty()) text(*root, "none", "No spins played yet", {0, 100, 0}, 28, 800).text().color = kPale;
-    text(*root, "note", "WON counts spin wins and wheel prizes. RETURN is what came back per credit bet; EXACT is what "
-                        "the machine returns on average at the bets played.",
-         {0, -300, 0}, 18, 1200)
+    text(*root, "note", "WON counts spin wins and wheel prizes; RETURN is what came back of the credits bet,", {0, -285, 0},
+         18, 1200)
+        .text()
+        .color = kPale;
+    text(*root, "note2", "and EXACT what the machine pays back on average at the bets played.", {0, -312, 0}, 18, 1200)
         .text()
         .color = kPale;
     return root;

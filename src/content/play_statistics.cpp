@@ -2,9 +2,11 @@
 #include "content/play_statistics.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "machines/par_sheet.h"
+#include "platform/number_format.h"
 #include "machines/rule_sets.h"
 #include "machines/spin_model.h"
 #include "progression/spin_wheel.h"
@@ -75,9 +77,9 @@ std::string durationWords(std::int64_t ms) {
   const std::int64_t s = ms / 1000;
   char buf[48];
   if (s >= 3600)
-    std::snprintf(buf, sizeof buf, "%lld h %02lld min", static_cast<long long>(s / 3600), static_cast<long long>(s / 60 % 60));
+    std::snprintf(buf, sizeof buf, "%lld h %02lld m", static_cast<long long>(s / 3600), static_cast<long long>(s / 60 % 60));
   else if (s >= 60)
-    std::snprintf(buf, sizeof buf, "%lld min %02lld s", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+    std::snprintf(buf, sizeof buf, "%lld m %02lld s", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
   else
     std::snprintf(buf, sizeof buf, "%lld s", static_cast<long long>(s));
   return buf;
@@ -85,8 +87,27 @@ std::string durationWords(std::int64_t ms) {
 
 std::string returnWords(double value, std::int64_t bet) {
   if (bet <= 0) return "-";
+  const double percent = value * 100;
+  if (percent >= 10000) return formatN0(percent) + " %";
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4f", value);
+  std::snprintf(buf, sizeof buf, "%.1f %%", percent);
+  return buf;
+}
+
+std::string countWords(std::int64_t n) {
+  if (n < 10000000 && n > -10000000) return formatN0(n);
+  const double v = static_cast<double>(n);
+  const char* unit = " M";
+  double scaled = v / 1e6;
+  if (std::abs(v) >= 1e12) {
+    unit = " T";
+    scaled = v / 1e12;
+  } else if (std::abs(v) >= 1e9) {
+    unit = " B";
+    scaled = v / 1e9;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, std::abs(scaled) >= 100 ? "%.1f%s" : "%.2f%s", scaled, unit);
   return buf;
 }
 

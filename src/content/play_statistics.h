@@ -23,9 +23,11 @@ struct MachineStatistics {
 // Every machine with any play, then the total (when any machine has play).
 std::vector<MachineStatistics> playStatistics(KeyValueStore& store);
 
-// "1 h 05 min", "12 min 30 s", "45 s".
+// "1 h 05 m", "12 m 30 s", "45 s".
 std::string durationWords(std::int64_t ms);
-// "1.0680": a return with four decimals, "-" when nothing was bet.
+// "106.8 %": a return per credit bet as a percentage, "-" when nothing was bet.
 std::string returnWords(double value, std::int64_t bet);
+// A count for a narrow column: "9,999,999" in full, from ten million "12.35 M", "16.00 B".
+std::string countWords(std::int64_t n);
 
 }  // namespace velmora

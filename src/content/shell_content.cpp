@@ -15,6 +15,7 @@
 #include "machines/rule_sets.h"
 #include "platform/modal_screen.h"
 #include "shell/lobby.h"
+#include "shell/reminder_offer.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
 #include "shell/save_warning.h"
@@ -163,6 +164,37 @@ void buildSplashScene(Scene& scene) {
   root.addComponent<splash>().loadingBar = &bar;
 }
 
+namespace {
+
+// Over the whole lobby, once: the play-time reminder's choices for a player who played before it.
+void addReminderOffer(Object& lobbyObj) {
+  Object& holder = lobbyObj.addChild("reminderOffer");
+  auto& offer = holder.addComponent<reminderOffer>();
+  Object& page = image(holder, "reminderOfferPage", "popupShade", {0, 0, 0}, kScreen);
+  page.image().color = {0, 0, 0, 0.6f};
+  page.button();  // presses stay on the popup
+  Object& panel = image(page, "reminderOfferPanel", "ratePanel", {0, 0, 0}, {820, 420});
+  text(panel, "question", "NEW: A PLAY-TIME REMINDER", {0, 140, 0}, 34, 700).text().color = {1, 0.84f, 0.3f, 1};
+  text(panel, "prompt", "Remind me of the time played and my net result:", {0, 80, 0}, 24, 700);
+  text(panel, "later", "You can change this in settings.", {0, -150, 0}, 22, 700);
+  // No main button (the choice is the player's), and the back key goes on to the offer: never.
+  page.addComponent<modalScreen>();
+  reminderOffer* op = &offer;
+  const std::int32_t choices[] = {15, 30, 60, 0};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::int32_t minutes = choices[i];
+    const std::string label = minutes ? "EVERY " + std::to_string(minutes) + " MIN" : "NEVER";
+    Object& b = button(panel, "remindEvery" + std::to_string(minutes), minutes ? "button_bet" : "buttonExit",
+                       {-288 + 192 * static_cast<float>(i), -40, 0}, {186, 64}, label);
+    b.findChild("label")->text().fontSize = 19;
+    bind(b, [op, minutes] { op->choose(minutes); });
+  }
+  page.setShown(false);
+  offer.popup = &page;
+}
+
+}  // namespace
+
 void buildLobbyScene(Scene& scene) {
   Object& root = scene.root();
   image(root, "background", "lobbyBackground", {0, 0, 0}, {1280, 720});
@@ -249,6 +281,7 @@ void buildLobbyScene(Scene& scene) {
   rate.setShown(false);
   l.ratePage = &rate;
 
+  addReminderOffer(lobbyObj);
   buildServiceScreens(scene);
 }
 
