@@ -168,7 +168,7 @@ Sequence cabinet::longPressTimer() {
   co_await waitRealSeconds(kLongPress);
   spinCoroutine = 0;
   if (!spinBtn || !spinBtn->button().interactable) co_return;
-  autoRun_.begin(profile::readAutoSpinLimits(runtime().store(), [this](const std::string& l) { log(l); }), balance());
+  autoRun_.begin(profile::readAutoSpinLimits(runtime()), balance());
   beginAutoSpin();
 }
 

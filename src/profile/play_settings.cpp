@@ -2,8 +2,11 @@
 #include "profile/play_settings.h"
 
 #include <limits>
+#include <memory>
+#include <set>
 
 #include "platform/number_format.h"
+#include "platform/runtime.h"
 
 namespace velmora::profile {
 
@@ -63,12 +66,36 @@ std::int32_t readSetting(KeyValueStore& store, const PlaySetting& setting, const
 std::int32_t nextChoice(const PlaySetting& setting, std::int32_t value) {
   for (std::size_t i = 0; i < setting.count; ++i)
     if (setting.choices[i] == value) return setting.choices[(i + 1) % setting.count];
-  return setting.choices[0];
+  // A bad value shows as the default: the press goes on from there.
+  return setting.choices[1 % setting.count];
 }
 
 AutoSpinLimits readAutoSpinLimits(KeyValueStore& store, const SettingLog& log) {
   return {readSetting(store, kAutoSpinSpinLimit, log), readSetting(store, kAutoSpinWinLimit, log),
           readSetting(store, kAutoSpinLossLimit, log)};
+}
+
+namespace {
+// The bad values a launch has logged already.
+struct LoggedSettings {
+  std::set<std::string> lines;
+};
+}  // namespace
+
+std::int32_t readSetting(Runtime& rt, const PlaySetting& setting) {
+  return readSetting(rt.store(), setting, [&rt](const std::string& line) {
+    LoggedSettings* logged = rt.service<LoggedSettings>();
+    if (!logged) {
+      auto made = std::make_shared<LoggedSettings>();
+      logged = made.get();
+      rt.provide(made);
+    }
+    if (logged->lines.insert(line).second) rt.writeLog(line);
+  });
+}
+
+AutoSpinLimits readAutoSpinLimits(Runtime& rt) {
+  return {readSetting(rt, kAutoSpinSpinLimit), readSetting(rt, kAutoSpinWinLimit), readSetting(rt, kAutoSpinLossLimit)};
 }
 
 }  // namespace velmora::profile

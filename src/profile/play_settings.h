@@ -2,7 +2,7 @@
 //
 // Each is an integer key whose absence means its default, the first of its choices (never, until
 // stopped, off); a stored value that is none of its choices (or a text) reads as the default, with
-// one log line, and stays stored until the player picks again. None of them changes what a rule
+// one log line a launch, and stays stored until the player picks again. None of them changes what a rule
 // decides: they only end auto spin early, or pause it, where the player asked.
 #pragma once
 
@@ -13,6 +13,10 @@
 #include <string_view>
 
 #include "platform/store.h"
+
+namespace velmora {
+class Runtime;
+}
 
 namespace velmora::profile {
 
@@ -51,7 +55,8 @@ inline constexpr std::array<const PlaySetting*, 4> kPlaySettings{&kReminder, &kA
 using SettingLog = std::function<void(const std::string&)>;
 // The stored choice, or the default (with one line to `log` when what is stored is no choice).
 std::int32_t readSetting(KeyValueStore& store, const PlaySetting& setting, const SettingLog& log = {});
-// The choice after `value` (wrapping to the first), as a settings button steps through them.
+// The choice after `value` (wrapping to the first), as a settings button steps through them; a
+// value that is no choice counts as the default.
 std::int32_t nextChoice(const PlaySetting& setting, std::int32_t value);
 // Whether the key holds anything at all (a choice, a bad value, another kind).
 bool settingStored(KeyValueStore& store, const PlaySetting& setting);
@@ -63,5 +68,10 @@ struct AutoSpinLimits {
   std::int32_t lossCredits = 0;  // 0: off
 };
 AutoSpinLimits readAutoSpinLimits(KeyValueStore& store, const SettingLog& log = {});
+
+// The same for a game: from its store, a bad value logged once a launch (per key and value),
+// however often the game reads it.
+std::int32_t readSetting(Runtime& runtime, const PlaySetting& setting);
+AutoSpinLimits readAutoSpinLimits(Runtime& runtime);
 
 }  // namespace velmora::profile

@@ -43,9 +43,7 @@ void menu::showPlaySettings() {
     Object* b = playSettings[i];
     Object* label = b ? b->findChild("label") : nullptr;
     if (!label) continue;
-    const std::int32_t value =
-        profile::readSetting(runtime().store(), *profile::kPlaySettings[i], [this](const std::string& l) { log(l); });
-    label->setText(choiceLabel(i, value));
+    label->setText(choiceLabel(i, profile::readSetting(runtime(), *profile::kPlaySettings[i])));
   }
 }
 

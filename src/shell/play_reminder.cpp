@@ -53,8 +53,7 @@ void playReminder::restart() {
 }
 
 Sequence playReminder::waitForDue() {
-  const std::int32_t minutes =
-      profile::readSetting(runtime().store(), profile::kReminder, [this](const std::string& l) { log(l); });
+  const std::int32_t minutes = profile::readSetting(runtime(), profile::kReminder);
   if (minutes <= 0) co_return;
   const double dueAt = schedule(runtime()).since + minutes * 60.0;
   if (const double wait = dueAt - runtime().realTime(); wait > 0) co_await waitRealSeconds(wait);

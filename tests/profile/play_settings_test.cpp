@@ -46,7 +46,7 @@ TEST(PlaySettings, EachPressStepsToTheNextChoiceAndWrapsToTheDefault) {
   std::int32_t v = kAutoSpinSpinLimit.choices[0];
   for (int i = 0; i < 6; ++i) seen.push_back(v = nextChoice(kAutoSpinSpinLimit, v));
   EXPECT_EQ(seen, (std::vector<std::int32_t>{10, 25, 50, 100, 0, 10}));
-  EXPECT_EQ(nextChoice(kReminder, 20), 0);  // a bad value steps to the default
+  EXPECT_EQ(nextChoice(kReminder, 20), 15);  // a bad value reads as the default: the next after it
 }
 
 }  // namespace

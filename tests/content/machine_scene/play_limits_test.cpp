@@ -172,13 +172,15 @@ TEST(PlayReminder, WhileNothingSpinsItOpensAtOnceAndLeavingGoesToTheLobby) {
   EXPECT_EQ(g.t.scene().name(), "lobby");
 }
 
-TEST(PlayReminder, NeverAndABadStoredValueShowNoReminder) {
+TEST(PlayReminder, NeverAndABadStoredValueShowNoReminderAndTheValueIsLoggedOnce) {
   for (const std::int32_t stored : {0, 7, -15}) {
     GameFixture g({}, 3);
     g.t.store->setInt(profile::kReminderMinutes, stored);
     g.open("machine2");
     g.t.run(61 * 60);
     EXPECT_EQ(reminderPopup(g), nullptr) << stored;
+    g.tap("openMenu");  // which reads it again: the line is not repeated
+    g.t.run(0.5);
     int lines = 0;
     for (const std::string& line : g.t.logTexts()) lines += line.find("reminderMinutes") != std::string::npos ? 1 : 0;
     EXPECT_EQ(lines, stored == 0 ? 0 : 1) << stored;
