@@ -57,9 +57,12 @@ Sequence playReminder::waitForDue() {
   if (minutes <= 0) co_return;
   const double dueAt = schedule(runtime()).since + minutes * 60.0;
   if (const double wait = dueAt - runtime().realTime(); wait > 0) co_await waitRealSeconds(wait);
-  waiting_ = 0;
   due_ = true;
-  if (!playIdle || playIdle()) show();
+  // Due: the end of the spin under way opens it (spinCycleEnded); when no spin ends, the first
+  // moment nothing plays does (the wheel's prize collected, say), looked for twice a second.
+  while (due_ && playIdle && !playIdle()) co_await waitRealSeconds(0.5);
+  waiting_ = 0;
+  if (due_) show();
 }
 
 bool playReminder::spinCycleEnded() {

@@ -5,7 +5,8 @@
 // The interval runs on the session's real time, from the launch or from the last reminder (or
 // from the moment the setting was changed); it carries from scene to scene. A reminder that
 // falls due during a spin waits for the end of its count (spinCycleEnded), one that falls due
-// while nothing spins opens at once.
+// while nothing spins opens at once, and one due while the wheel or another of the cabinet's
+// popups is open opens once nothing plays.
 #pragma once
 
 #include <functional>

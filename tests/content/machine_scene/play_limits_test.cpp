@@ -172,6 +172,24 @@ TEST(PlayReminder, WhileNothingSpinsItOpensAtOnceAndLeavingGoesToTheLobby) {
   EXPECT_EQ(g.t.scene().name(), "lobby");
 }
 
+TEST(PlayReminder, DueWhileTheWheelIsOpenItWaitsUntilThePrizeIsCollected) {
+  GameFixture g({0, 0, 2, 2, 16});  // stops 1, 1 and the wheel
+  g.t.store->setInt(profile::kReminderMinutes, 15);
+  g.open("machine1");
+  g.t.runUntil([&] { return g.t.rt().realTime() >= 15 * 60.0 - 8; }, 16 * 60);
+  g.tap("spinBtn");
+  ASSERT_GT(g.t.runUntil([&] { return g.cab().spinWheelActive; }, 10), 0);
+  g.t.runUntil([&] { return g.t.rt().realTime() >= 15 * 60.0 + 2; }, 20);
+  EXPECT_EQ(reminderPopup(g), nullptr) << "shown over the wheel";
+  g.t.run(1);
+  g.tap("spinWheelBtn");
+  ASSERT_GT(g.t.runUntil([&] { return g.cab().spinWheelPop->shownSelf(); }, 20), 0);
+  g.t.run(1);
+  EXPECT_EQ(reminderPopup(g), nullptr) << "shown over the prize";
+  g.tap("removeSpinPop");
+  EXPECT_GT(g.t.runUntil([&] { return reminderPopup(g) != nullptr; }, 3), 0);
+}
+
 TEST(PlayReminder, NeverAndABadStoredValueShowNoReminderAndTheValueIsLoggedOnce) {
   for (const std::int32_t stored : {0, 7, -15}) {
     GameFixture g({}, 3);
