@@ -88,7 +88,7 @@ std::string durationWords(std::int64_t ms) {
 std::string returnWords(double value, std::int64_t bet) {
   if (bet <= 0) return "-";
   const double percent = value * 100;
-  if (percent >= 10000) return formatN0(percent) + " %";
+  if (percent >= 1000) return formatN0(percent) + " %";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f %%", percent);
   return buf;
