@@ -73,7 +73,10 @@ std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier, PlayEntry entr
     }
   }
   const std::int32_t after = balance();
-  sessionNet_ += static_cast<std::int64_t>(after) - before;
+  if (after != before) {
+    sessionNet_ += static_cast<std::int64_t>(after) - before;
+    if (netListener_) netListener_();
+  }
   return after;
 }
 
@@ -91,7 +94,10 @@ bool Wallet::debit(std::int32_t bet) {
     covered = before >= bet;
     if (covered) view.setInt(kBalance, before - bet);
   });
-  if (stored && covered) sessionNet_ -= bet;
+  if (stored && covered) {
+    sessionNet_ -= bet;
+    if (netListener_) netListener_();
+  }
   return stored && covered;
 }
 

@@ -73,6 +73,11 @@ class Wallet {
   using Listener = std::function<void(const std::string& why)>;
   void setListener(Listener listener) { listener_ = std::move(listener); }
   void clearListener() { listener_ = nullptr; }
+  // Hears every change of the session's net result (a bet taken, a credit paid): the machine's
+  // session line, which redraws on it rather than each frame.
+  using NetListener = std::function<void()>;
+  void setNetListener(NetListener listener) { netListener_ = std::move(listener); }
+  void clearNetListener() { netListener_ = nullptr; }
   // Tells the listener when the reason changed since the last call.
   void checkTrouble();
 
@@ -86,6 +91,7 @@ class Wallet {
   std::vector<PlayEntry> owedEntries_;  // in the order they were made
   std::size_t owedSpins_ = 0;           // of them, the ones with a spin's row
   std::int64_t sessionNet_ = 0;
+  NetListener netListener_;
   Listener listener_;
   std::string toldWhy_;
 };

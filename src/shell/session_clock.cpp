@@ -11,32 +11,39 @@
 namespace velmora {
 
 std::string sessionClock::textFor(double seconds, std::int64_t net) {
-  const auto s = static_cast<long long>(std::floor(std::max(seconds, 0.0)));
-  char time[32];
-  if (s >= 3600)
-    std::snprintf(time, sizeof time, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  const auto minutes = static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60));
+  char time[40];
+  if (minutes >= 60)
+    std::snprintf(time, sizeof time, "%lld h %02lld min", minutes / 60, minutes % 60);
   else
-    std::snprintf(time, sizeof time, "%lld:%02lld", s / 60, s % 60);
+    std::snprintf(time, sizeof time, "%lld min", minutes);
   return std::string("Played ") + time + ", net " + (net > 0 ? "+" : "") + formatN0(net);
 }
 
 void sessionClock::start() {
+  wallet_ = &profile::wallet(runtime());
+  wallet_->setNetListener([this] { show(); });
   show();
   startSequence(tick());
 }
 
+sessionClock::~sessionClock() {
+  // The next scene's line listens from its own start.
+  if (wallet_) wallet_->clearNetListener();
+}
+
 Sequence sessionClock::tick() {
   for (;;) {
-    // To the next whole second of the session, so the line turns with the clock.
+    // To the next whole minute of the session, so the line turns with the clock.
     const double now = runtime().realTime();
-    co_await waitRealSeconds(std::floor(now) + 1 - now);
+    co_await waitRealSeconds((std::floor(now / 60) + 1) * 60 - now);
     show();
   }
 }
 
 void sessionClock::show() {
-  if (!line) return;
-  std::string text = textFor(runtime().realTime(), profile::wallet(runtime()).sessionNet());
+  if (!line || !wallet_) return;
+  std::string text = textFor(runtime().realTime(), wallet_->sessionNet());
   if (text == shown_) return;
   shown_ = std::move(text);
   line->setText(shown_);

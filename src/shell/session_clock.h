@@ -8,19 +8,26 @@
 
 namespace velmora {
 
+namespace profile {
+class Wallet;
+}
+
 class sessionClock : public Component {
  public:
   Object* line = nullptr;  // the text it writes
 
-  // From its start, once a real second: the line is rewritten only when it changes.
+  // Redrawn when the net changes (the wallet tells it) and when the minute turns: no work in
+  // the frames between.
   void start() override;
-  // "Played 12:05, net +1,234": minutes and seconds (hours before them past an hour).
+  ~sessionClock() override;
+  // "Played 12 min, net +1,234"; past an hour "Played 1 h 05 min".
   static std::string textFor(double seconds, std::int64_t net);
 
  private:
   Sequence tick();
   void show();
   std::string shown_;
+  profile::Wallet* wallet_ = nullptr;
 };
 
 }  // namespace velmora

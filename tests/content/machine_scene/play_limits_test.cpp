@@ -139,7 +139,7 @@ TEST(PlayReminder, FallsDueAtItsTimeAndPausesAutoSpinAfterTheSpinUnderWay) {
   EXPECT_TRUE(c.autoSpinPaused());
   const std::vector<std::string> lines = g.t.logTexts();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2].rfind("reminder: Played 15:0", 0), 0u) << lines[lines.size() - 2];
+  EXPECT_EQ(lines[lines.size() - 2].rfind("reminder: Played 15 min, net ", 0), 0u) << lines[lines.size() - 2];
   EXPECT_EQ(lines.back(), "auto spin paused");
 
   // Nothing spins while it is open; the keys stay on it (the arrows change no bet, the back key
