@@ -2,7 +2,6 @@
 #include "shell/session_clock.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/number_format.h"
 #include "platform/runtime.h"
@@ -11,13 +10,20 @@
 namespace velmora {
 
 std::string sessionClock::textFor(double seconds, std::int64_t net) {
+  // Built by appending, not printf: it runs at every bet and every pay.
   const auto minutes = static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60));
-  char time[40];
-  if (minutes >= 60)
-    std::snprintf(time, sizeof time, "%lld h %02lld min", minutes / 60, minutes % 60);
-  else
-    std::snprintf(time, sizeof time, "%lld min", minutes);
-  return std::string("Played ") + time + ", net " + (net > 0 ? "+" : "") + formatN0(net);
+  std::string out = "Played ";
+  if (minutes >= 60) {
+    out += std::to_string(minutes / 60);
+    out += minutes % 60 < 10 ? " h 0" : " h ";
+    out += std::to_string(minutes % 60);
+  } else {
+    out += std::to_string(minutes);
+  }
+  out += " min, net ";
+  if (net > 0) out += '+';
+  out += formatN0(net);
+  return out;
 }
 
 void sessionClock::start() {
