@@ -1,6 +1,7 @@
 // The player's own limits in a machine: auto spin ended by the spins, win and loss limits, and the play-time reminder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "game_fixture.h"
@@ -85,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"ten spins before a fall of 1,000", 10, 0, 1000, 100, 21, "10 spins played"},
                       LimitCase{"a fall of 1,000 before 100 spins", 100, 0, 1000, 100, 23, "since auto spin began"},
                       LimitCase{"a fall of 1,000 before a win of 10x", 0, 10, 1000, 100, 35, "since auto spin began"},
-                      LimitCase{"a win of 10x before a fall of 1,000", 0, 10, 1000, 100, 14, "x the bet"}));
+                      LimitCase{"a win of 10x before a fall of 1,000", 0, 10, 1000, 100, 14, "x the bet"}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
 
 TEST(AutoSpinLimit, UntilStoppedTheRulesOwnEndsStayAndNoLimitEndsIt) {
   for (const std::uint64_t seed : {2, 4}) {  // ended by the wheel; by the box game
