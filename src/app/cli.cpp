@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/history_command.h"
 #include "app/par_command.h"
 #include "app/pay_command.h"
 #include "app/play.h"
 #include "app/profile_command.h"
+#include "app/replay_command.h"
 #include "app/sim_command.h"
 
 namespace velmora {
@@ -19,9 +21,11 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   app.require_subcommand(0, 1);
 
   PlayCommand play(app);
-  std::unique_ptr<Subcommand> subcommands[] = {
-      defineProfileCommand(app, [&play] { return play.dataDir(); }), definePayCommand(app), defineParCommand(app),
-      defineSimCommand(app)};
+  const auto topDataDir = [&play] { return play.dataDir(); };
+  std::unique_ptr<Subcommand> subcommands[] = {defineProfileCommand(app, topDataDir), definePayCommand(app),
+                                               defineParCommand(app),        defineSimCommand(app),
+                                               defineHistoryCommand(app, topDataDir), defineStatsCommand(app, topDataDir),
+                                               defineReplayCommand(app, topDataDir)};
 
   try {
     app.parse(argc, argv);

@@ -98,7 +98,10 @@ std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int
 
 int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<ScriptCommand> script;
-  if (!loadScript(options.script, script, err)) return 2;
+  if (options.commands)
+    script = *options.commands;
+  else if (!loadScript(options.script, script, err))
+    return 2;
   GameOptions gameOptions = options.game;
   gameOptions.headless = true;
   int status = 0;
@@ -108,7 +111,9 @@ int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& er
   rt.log().setSink([&out](const LogLine& line) { out << Log::stamp(line) << "\n"; });
   rt.setSceneListener([&rt](const std::string& name) { rt.writeLog("-- scene " + name); });
   EndOnSignals signals(rt);
+  if (options.beforeStart) options.beforeStart(*game);
   status = runScript(*game, options, script, {}, out, err);
+  if (status == 0 && options.afterScript) status = options.afterScript(*game, out);
   const int saved = finishGame(*game, err);
   out.flush();
   if (EndOnSignals::status() != 0) return EndOnSignals::status();

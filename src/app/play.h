@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@ namespace velmora {
 struct PlayOptions {
   GameOptions game;
   std::string script;  // file, or "-" for standard input
+  // For commands that drive the game themselves (a replay): the commands instead of a script
+  // file, a step on the game before its first scene, and a check once the commands have run,
+  // whose status the run returns.
+  std::optional<std::vector<ScriptCommand>> commands;
+  std::function<void(Game&)> beforeStart;
+  std::function<int(Game&, std::ostream& out)> afterScript;
   bool fullscreen = false;
   int width = 1280, height = 720;
 };

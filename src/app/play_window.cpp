@@ -14,7 +14,10 @@ namespace velmora {
 
 int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<ScriptCommand> script;
-  if (!options.script.empty() && !loadScript(options.script, script, err)) return 2;
+  if (options.commands)
+    script = *options.commands;
+  else if (!options.script.empty() && !loadScript(options.script, script, err))
+    return 2;
 
   GameOptions gameOptions = options.game;
   gameOptions.headless = !script.empty();  // a scripted window run keeps virtual time
@@ -71,7 +74,9 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
     window->render(rt);
     return window->savePng(path, why) ? std::string() : why;
   };
+  if (options.beforeStart) options.beforeStart(game);
   status = runScript(game, options, script, std::move(hooks), out, err);
+  if (status == 0 && options.afterScript) status = options.afterScript(game, out);
   const int saved = finishGame(game, err);
   return status != 0 ? status : saved;
 }

@@ -8,9 +8,11 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/sqlite_store.h"
 #include "profile/data_dir.h"
+#include "profile/play_settings.h"
 #include "profile/profile.h"
 #include "profile/profile_lock.h"
 
@@ -18,8 +20,18 @@ namespace velmora {
 
 namespace {
 
+// The seven keys of the game, then the player's own settings.
+const std::vector<profile::KeyInfo>& allKeys() {
+  static const std::vector<profile::KeyInfo> keys = [] {
+    std::vector<profile::KeyInfo> all(profile::kKeys.begin(), profile::kKeys.end());
+    for (const profile::PlaySetting* s : profile::kPlaySettings) all.push_back({s->key, profile::KeyKind::integer, s->meaning});
+    return all;
+  }();
+  return keys;
+}
+
 const profile::KeyInfo* findKey(const std::string& key) {
-  for (const auto& k : profile::kKeys)
+  for (const auto& k : allKeys())
     if (k.name == key) return &k;
   return nullptr;
 }
@@ -28,10 +40,12 @@ SqliteStore::LogFn logTo(std::ostream& err) {
   return [&err](const std::string& line) { err << line << "\n"; };
 }
 
+}  // namespace
+
 // Reads need neither a writable folder nor room on the disk: the store is opened to read only,
 // and nothing is created where there is no profile yet.
-std::unique_ptr<SqliteStore> openToRead(const std::optional<std::filesystem::path>& dataDir, std::ostream& err,
-                                        bool& missing) {
+std::unique_ptr<SqliteStore> openProfileToRead(const std::optional<std::filesystem::path>& dataDir, std::ostream& err,
+                                               bool& missing) {
   try {
     const auto dir = profile::findDataDir(dataDir);
     const auto file = dir / profile::kStoreFileName;
@@ -60,6 +74,8 @@ std::unique_ptr<SqliteStore> openToRead(const std::optional<std::filesystem::pat
     return nullptr;
   }
 }
+
+namespace {
 
 // A stored text as a quoted, escaped line: control characters, quotes and backslashes cannot
 // move the terminal's cursor or fake another line.
@@ -103,7 +119,7 @@ std::string valueText(KeyValueStore* store, const profile::KeyInfo& k) {
 
 std::string knownKeys() {
   std::string s;
-  for (const auto& k : profile::kKeys) s += (s.empty() ? "" : ", ") + std::string(k.name);
+  for (const auto& k : allKeys()) s += (s.empty() ? "" : ", ") + std::string(k.name);
   return s;
 }
 
@@ -111,9 +127,9 @@ std::string knownKeys() {
 
 int profileShow(const std::optional<std::filesystem::path>& dataDir, std::ostream& out, std::ostream& err) {
   bool missing = false;
-  auto store = openToRead(dataDir, err, missing);
+  auto store = openProfileToRead(dataDir, err, missing);
   if (!store && !missing) return 1;
-  for (const auto& k : profile::kKeys) out << k.name << " = " << valueText(store.get(), k) << "\n";
+  for (const auto& k : allKeys()) out << k.name << " = " << valueText(store.get(), k) << "\n";
   return 0;
 }
 
@@ -125,7 +141,7 @@ int profileGet(const std::optional<std::filesystem::path>& dataDir, const std::s
     return 2;
   }
   bool missing = false;
-  auto store = openToRead(dataDir, err, missing);
+  auto store = openProfileToRead(dataDir, err, missing);
   if (!store && !missing) return 1;
   out << valueText(store.get(), *k) << "\n";
   return 0;

@@ -4,12 +4,20 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/subcommand.h"
 
 namespace velmora {
+
+class SqliteStore;
+
+// Opens the profile of `dataDir` to read only, creating nothing; null after a line on err (with
+// `missing` set when there is no profile there yet, which is no fault).
+std::unique_ptr<SqliteStore> openProfileToRead(const std::optional<std::filesystem::path>& dataDir, std::ostream& err,
+                                               bool& missing);
 
 int profileShow(const std::optional<std::filesystem::path>& dataDir, std::ostream& out, std::ostream& err);
 int profileGet(const std::optional<std::filesystem::path>& dataDir, const std::string& key, std::ostream& out,

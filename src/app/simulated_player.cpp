@@ -26,6 +26,7 @@
 #include "progression/multi_game.h"
 #include "progression/spin_wheel.h"
 #include "progression/spin_wheel_manager.h"
+#include "shell/session_clock.h"
 
 namespace velmora {
 
@@ -44,8 +45,8 @@ bool receives(Object* o) {
 
 class SimulatedPlayer {
  public:
-  explicit SimulatedPlayer(const FullGameOptions& options) : options_(options), bet_(options.sim.bet) {
-    store_ = std::make_shared<MemoryStore>();
+  SimulatedPlayer(const FullGameOptions& options, std::shared_ptr<MemoryStore> store)
+      : options_(options), bet_(options.sim.bet), store_(std::move(store)) {
     clock_ = std::make_shared<SettableWallClock>(kStartUtc, 0);
     runtime_ = std::make_unique<Runtime>(RuntimeParts{store_, std::make_shared<SeededRandom>(options.sim.seed), clock_,
                                                       std::make_shared<SilentAudio>()});
@@ -107,6 +108,8 @@ class SimulatedPlayer {
     Object* manager = scene.find("spinWheelManager");
     wheelManager_ = manager ? manager->getComponent<spinWheelManager>() : nullptr;
     wheel_ = cab_->spinWheelGame ? cab_->spinWheelGame->getComponent<spinWheel>() : nullptr;
+    Object* clock = scene.find("sessionClock");
+    sessionLine_ = clock ? clock->getComponent<sessionClock>() : nullptr;
     if (!levelInfo_ || !wheel_ || !wheelBtn_ || !collectPrize_ || !wheelManager_ || !cab_->spinBtn || !cab_->spinStopButton ||
         !cab_->spinWheelPop)
       throw std::runtime_error("the machine scene lacks a part the simulated player uses");
@@ -272,7 +275,9 @@ class SimulatedPlayer {
       pressing_ = true;
       return;
     }
-    if (runtime_->scene()->sequences().liveCount() == 0) done_ = true;
+    // Done once the scene has settled: nothing runs but the session line's once-a-second tick.
+    const SequenceScheduler& seqs = runtime_->scene()->sequences();
+    if (seqs.liveCount() == (sessionLine_ ? seqs.liveCountOwnedBy(sessionLine_) : 0)) done_ = true;
   }
 
   std::string stateText() {
@@ -297,6 +302,7 @@ class SimulatedPlayer {
 
   FullGameOptions options_;
   std::int32_t bet_;
+  const sessionClock* sessionLine_ = nullptr;
   std::shared_ptr<MemoryStore> store_;
   std::shared_ptr<SettableWallClock> clock_;
   std::unique_ptr<Runtime> runtime_;
@@ -324,16 +330,24 @@ class SimulatedPlayer {
   bool done_ = false;
 };
 
-}  // namespace
-
-SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress) {
+SimTotals playOn(const FullGameOptions& options, std::shared_ptr<MemoryStore> store,
+                 const std::function<void(std::int64_t)>& progress) {
   const SimOptions& o = options.sim;
   if (o.machine < 1 || o.machine > kMachineCount) throw std::invalid_argument("no machine " + std::to_string(o.machine));
   if (o.spins < 0) throw std::invalid_argument("a negative spin count");
   if (betIndex(o.bet) < 0) throw std::invalid_argument("a bet of " + std::to_string(o.bet) + " is not one of the cabinet's bets");
-  SimulatedPlayer player(options);
+  SimulatedPlayer player(options, std::move(store));
   return player.play(progress);
 }
 
+}  // namespace
+
+SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress) {
+  return playOn(options, std::make_shared<MemoryStore>(), progress);
+}
+
+SimTotals runFullGame(const FullGameOptions& options, std::shared_ptr<MemoryStore> store) {
+  return playOn(options, std::move(store), {});
+}
 
 }  // namespace velmora

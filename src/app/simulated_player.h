@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "app/fast_sim.h"
+#include "platform/memory_store.h"
 
 namespace velmora {
 
@@ -20,5 +22,7 @@ struct FullGameOptions {
   bool skipIdleFrames = true;
 };
 SimTotals runFullGame(const FullGameOptions& options, const std::function<void(std::int64_t)>& progress = {});
+// The same on `store`, for a caller that reads what the game kept there (its history).
+SimTotals runFullGame(const FullGameOptions& options, std::shared_ptr<MemoryStore> store);
 
 }  // namespace velmora

@@ -16,6 +16,9 @@
 #include "progression/level_info.h"
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
+#include "platform/modal_screen.h"
+#include "shell/play_reminder.h"
+#include "shell/session_clock.h"
 #include "shell/sound_manager.h"
 
 namespace velmora {
@@ -298,6 +301,41 @@ void addFeatures(Scene& scene, Object& cab, uiManager& ui) {
 
 }
 
+// The session line under the title and the play-time reminder's popup, over everything else.
+void addPlayTools(Object& cab, cabinet& c, uiManager& ui) {
+  Object& clock = cab.addChild("sessionClock");
+  auto& line = clock.addComponent<sessionClock>();
+  image(clock, "sessionPlate", "", {0, 282, 0}, {300, 26}).image().color = {0, 0, 0, 0.55f};
+  line.line = &text(clock, "sessionText", "", {0, 282, 0}, 18, 420);
+  line.line->text().color = {1, 0.97f, 0.88f, 1};
+
+  Object& popup = image(cab, "reminderPage", "popupShade", {0, 0, 0}, kScreen);
+  popup.image().color = {0, 0, 0, 0.6f};
+  popup.button();  // presses stay on the popup
+  // On the session line, which is always shown: its schedule runs while the popup is hidden.
+  auto& reminder = clock.addComponent<playReminder>();
+  Object& panel = image(popup, "reminderPanel", "ratePanel", {0, 0, 0}, {660, 380});
+  text(panel, "title", "TIME FOR A BREAK?", {0, 120, 0}, 36, 600).text().color = {1, 0.84f, 0.3f, 1};
+  reminder.message = &text(panel, "reminderText", "", {0, 50, 0}, 28, 600);
+  Object& keep = button(panel, "keepPlaying", "button_spin", {-150, -90, 0}, {260, 80}, "KEEP PLAYING");
+  Object& leave = button(panel, "leaveToLobby", "buttonExit", {150, -90, 0}, {260, 80}, "LEAVE TO THE LOBBY");
+  keep.findChild("label")->text().fontSize = 22;
+  leave.findChild("label")->text().fontSize = 18;
+  auto& modal = popup.addComponent<modalScreen>();
+  modal.mainButtons.push_back(&keep);
+  modal.takesBack = true;
+  reminder.popup = &popup;
+  playReminder* rp = &reminder;
+  cabinet* cp = &c;
+  keep.button().onClick.push_back([rp] { rp->keepPlaying(); });
+  leave.button().onClick.push_back([rp] { rp->leaveToLobby(); });
+  reminder.playIdle = [cp] { return !cp->reelsTurning() && !cp->countPending() && !cp->spinWheelActive; };
+  reminder.onKeepPlaying = [cp] { cp->resumeAutoSpin(); };
+  reminder.onLeave = [cp] { cp->leaveForLobby(); };
+  popup.setShown(false);
+  ui.reminder = &reminder;
+}
+
 }  // namespace
 
 void buildMachineScene(Scene& scene, int machine) {
@@ -315,6 +353,7 @@ void buildMachineScene(Scene& scene, int machine) {
   Object& uiObj = cab.addChild("uiManager");
   auto& ui = uiObj.addComponent<uiManager>();
   ui.soundManager = &sound;
+  ui.machine = machine;
 
   // On a dark plate: the cabinets' top bars are too light behind a light title.
   image(cab, "titlePlate", "", {0, kTopBarY, 0}, {420, 44}).image().color = {0, 0, 0, 0.55f};
@@ -331,6 +370,7 @@ void buildMachineScene(Scene& scene, int machine) {
   buildCabinetExtras(cab, c, ui, sounds);
 
   addFeatures(scene, cab, ui);
+  addPlayTools(cab, c, ui);
   buildServiceScreens(scene);
 }
 

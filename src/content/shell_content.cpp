@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/play_screens.h"
 #include "content/progression_content.h"
 #include "content/service_screens.h"
 #include "shell/ad_manager.h"
@@ -14,6 +15,7 @@
 #include "machines/rule_sets.h"
 #include "platform/modal_screen.h"
 #include "shell/lobby.h"
+#include "shell/reminder_offer.h"
 #include "shell/menu.h"
 #include "shell/rate_box.h"
 #include "shell/save_warning.h"
@@ -42,17 +44,30 @@ Prefab menuPrefab() {
     root->button();  // the backdrop catches presses meant for what lies behind the popup
     auto& m = root->addComponent<menu>();
 
-    Object& panel = image(*root, "menuPanel", "menuPanel", {0, 0, 0}, {640, 440});
-    text(panel, "title", "SETTINGS", {0, 170, 0}, 40, 600);
+    Object& panel = image(*root, "menuPanel", "menuPanel", {0, 0, 0}, {900, 660});
+    text(panel, "title", "SETTINGS", {0, 270, 0}, 40, 600);
 
-    text(panel, "soundLabel", "SOUND", {-130, 70, 0}, 30, 300);
-    Object& soundOn = button(panel, "soundOn", "toggleOn", {150, 70, 0}, {140, 64}, "ON");
-    Object& soundOff = button(panel, "soundOff", "toggleOff", {150, 70, 0}, {140, 64}, "OFF");
-    text(panel, "notificationLabel", "NOTIFICATIONS", {-130, -30, 0}, 30, 300);
-    Object& notificationOn = button(panel, "notificationOn", "toggleOn", {150, -30, 0}, {140, 64}, "ON");
-    Object& notificationOff = button(panel, "notificationOff", "toggleOff", {150, -30, 0}, {140, 64}, "OFF");
-    Object& leaderboard = button(panel, "openLeaderBoard", "buttonLeaderboard", {0, -140, 0}, {320, 72}, "LEADERBOARD");
-    Object& close = button(panel, "removeMenu", "buttonClose", {280, 180, 0}, {64, 64}, "X");
+    text(panel, "soundLabel", "SOUND", {-190, 190, 0}, 28, 420);
+    Object& soundOn = button(panel, "soundOn", "toggleOn", {240, 190, 0}, {140, 60}, "ON");
+    Object& soundOff = button(panel, "soundOff", "toggleOff", {240, 190, 0}, {140, 60}, "OFF");
+    text(panel, "notificationLabel", "NOTIFICATIONS", {-190, 120, 0}, 28, 420);
+    Object& notificationOn = button(panel, "notificationOn", "toggleOn", {240, 120, 0}, {140, 60}, "ON");
+    Object& notificationOff = button(panel, "notificationOff", "toggleOff", {240, 120, 0}, {140, 60}, "OFF");
+    // The player's own limits: each press steps to the next choice.
+    const char* playLabels[] = {"REMIND ME", "AUTO SPIN RUNS", "STOP AUTO SPIN ON A WIN OF", "STOP AUTO SPIN AT A LOSS OF"};
+    const char* playNames[] = {"stepReminder", "stepAutoSpinSpins", "stepAutoSpinWinStop", "stepAutoSpinLossStop"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float y = 50 - 70 * static_cast<float>(i);
+      text(panel, std::string(playNames[i]) + "Label", playLabels[i], {-200, y, 0}, 24, 460);
+      Object& b = button(panel, playNames[i], "button_bet", {240, y, 0}, {300, 60}, "-");
+      b.findChild("label")->text().fontSize = 22;
+      m.playSettings[i] = &b;
+    }
+    Object& leaderboard = button(panel, "openLeaderBoard", "buttonLeaderboard", {-280, -250, 0}, {250, 68}, "LEADERBOARD");
+    leaderboard.findChild("label")->text().fontSize = 22;
+    Object& statistics = button(panel, "openStatistics", "button_paytable", {0, -250, 0}, {250, 68}, "STATISTICS");
+    Object& history = button(panel, "openHistory", "button_paytable", {280, -250, 0}, {250, 68}, "HISTORY");
+    Object& close = button(panel, "removeMenu", "buttonClose", {410, 280, 0}, {64, 64}, "X");
 
     m.soundOn = &soundOn;
     m.soundOff = &soundOff;
@@ -63,8 +78,13 @@ Prefab menuPrefab() {
     bind(soundOff, [mp] { mp->toggleSound(); });
     bind(notificationOn, [mp] { mp->toggleNotification(); });
     bind(notificationOff, [mp] { mp->toggleNotification(); });
+    for (std::size_t i = 0; i < 4; ++i) bind(*m.playSettings[i], [mp, i] { mp->stepPlaySetting(i); });
     bind(leaderboard, [mp] { mp->openLeaderBoard(); });
+    bind(statistics, [mp] { mp->showStatistics(); });
+    bind(history, [mp] { mp->showHistory(); });
     bind(close, [mp] { mp->removeMenu(); });
+    m.openStatistics = [](Object& popup) { popup.scene()->instantiate(statisticsPrefab(), popup); };
+    m.openHistory = [](Object& popup) { popup.scene()->instantiate(historyPrefab(), popup); };
     return root;
   };
 }
@@ -162,6 +182,37 @@ void buildSplashScene(Scene& scene) {
   root.addComponent<splash>().loadingBar = &bar;
 }
 
+namespace {
+
+// Over the whole lobby, once: the play-time reminder's choices for a player who played before it.
+void addReminderOffer(Object& lobbyObj) {
+  Object& holder = lobbyObj.addChild("reminderOffer");
+  auto& offer = holder.addComponent<reminderOffer>();
+  Object& page = image(holder, "reminderOfferPage", "popupShade", {0, 0, 0}, kScreen);
+  page.image().color = {0, 0, 0, 0.6f};
+  page.button();  // presses stay on the popup
+  Object& panel = image(page, "reminderOfferPanel", "ratePanel", {0, 0, 0}, {820, 420});
+  text(panel, "question", "NEW: A PLAY-TIME REMINDER", {0, 140, 0}, 34, 700).text().color = {1, 0.84f, 0.3f, 1};
+  text(panel, "prompt", "Remind me of the time played and my net result:", {0, 80, 0}, 24, 700);
+  text(panel, "later", "You can change this in settings.", {0, -150, 0}, 22, 700);
+  // No main button (the choice is the player's), and the back key goes on to the offer: never.
+  page.addComponent<modalScreen>();
+  reminderOffer* op = &offer;
+  const std::int32_t choices[] = {15, 30, 60, 0};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::int32_t minutes = choices[i];
+    const std::string label = minutes ? "EVERY " + std::to_string(minutes) + " MIN" : "NEVER";
+    Object& b = button(panel, "remindEvery" + std::to_string(minutes), minutes ? "button_bet" : "buttonExit",
+                       {-288 + 192 * static_cast<float>(i), -40, 0}, {186, 64}, label);
+    b.findChild("label")->text().fontSize = 19;
+    bind(b, [op, minutes] { op->choose(minutes); });
+  }
+  page.setShown(false);
+  offer.popup = &page;
+}
+
+}  // namespace
+
 void buildLobbyScene(Scene& scene) {
   Object& root = scene.root();
   image(root, "background", "lobbyBackground", {0, 0, 0}, {1280, 720});
@@ -248,6 +299,7 @@ void buildLobbyScene(Scene& scene) {
   rate.setShown(false);
   l.ratePage = &rate;
 
+  addReminderOffer(lobbyObj);
   buildServiceScreens(scene);
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ad_manager.h"
 #include "shell/leaderboard_manager.h"
 #include "shell/menu.h"
+#include "shell/play_reminder.h"
 
 namespace velmora {
 
@@ -65,6 +66,8 @@ std::string uiManager::hourlyBonusLine() {
   std::snprintf(when, sizeof when, "%02lld:%02lld", minuteOfDay / 60, minuteOfDay % 60);
   return std::string("The next hourly bonus is ready in the lobby at ") + when;
 }
+
+bool uiManager::spinCycleEnded() { return reminder && reminder->spinCycleEnded(); }
 
 SoundCues* uiManager::sounds() const { return soundManager ? soundManager->getComponent<SoundCues>() : nullptr; }
 

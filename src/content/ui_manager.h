@@ -9,6 +9,7 @@
 namespace velmora {
 
 class adManager;
+class playReminder;
 
 // No behaviour of its own: the cabinet, the level-up reward and the wheel read these, and the
 // cabinet's requests reach the advertising controller, levelInfo, the settings popup and the
@@ -17,6 +18,8 @@ class uiManager : public Component, public CabinetWidgets, public CabinetPorts, 
  public:
   adManager* adManagerRef = nullptr;
   Object* multiValCaption = nullptr;  // the caption over multiValText while a multiplier waits
+  int machine = 0;
+  playReminder* reminder = nullptr;
 
   void callAds(AdCall call) override;
   bool bannerAnswered() const override;
@@ -24,10 +27,12 @@ class uiManager : public Component, public CabinetWidgets, public CabinetPorts, 
   void settingsOpened(Object& popup, Object& cabinetObject) override;
   void boxGameOpened(Object& game) override;
   std::string hourlyBonusLine() override;
+  bool spinCycleEnded() override;
 
   Object* creditMeter() const override { return creditText; }
   Object* winMeter() const override { return winText; }
   SoundCues* sounds() const override;
+  int machineNumber() const override { return machine; }
 };
 
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "profile/play_settings.h"
 #include "profile/wallet.h"
 
 namespace velmora {
@@ -30,8 +31,28 @@ void darken(Object* light) {
 cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)), spin_(*rules_) {}
 
 cabinet::~cabinet() {
-  // A win whose count has begun is not lost with the scene: its rest reaches the store.
-  if (countPending_) wallet().pay(pendingWin_, multiplierUsed_);
+  // A win whose count has begun is not lost with the scene: its rest reaches the store, and its
+  // row of the history with it.
+  if (countPending_) wallet().pay(pendingWin_, multiplierUsed_, takeSpinEntry());
+  if (wallet_) {
+    const PlayTotals time = timeAtMachine();
+    if (time.msPlayed > 0) wallet().record({std::nullopt, time});
+  }
+}
+
+PlayTotals cabinet::timeAtMachine() {
+  PlayTotals t;
+  t.machine = machine_;
+  const double now = runtime().realTime();
+  t.msPlayed = static_cast<std::int64_t>((now - timeNoted_) * 1000);
+  timeNoted_ += static_cast<double>(t.msPlayed) / 1000;
+  return t;
+}
+
+profile::PlayEntry cabinet::takeSpinEntry() {
+  const LocalTime when = runtime().wallClock().now();
+  spinRecord_.whenUtcMs = when.utcSeconds * 1000 + when.utcNanos / 1000000;
+  return {std::move(spinRecord_), timeAtMachine()};
 }
 
 void cabinet::play(SoundCue cue) {
@@ -70,6 +91,7 @@ void cabinet::start() {
   timerObj = ui.timerObj;
   soundManagerRef = ui.soundManager ? ui.soundManager->getComponent<SoundCues>() : nullptr;
 
+  timeNoted_ = runtime().realTime();
   setCredit(balance());
   showOutOfCredits(balance() < betVal.front());
   for (Object* light : jackpotLight) darken(light);
@@ -148,6 +170,7 @@ void cabinet::openMenu() {
 
 void cabinet::spinButtonPressed() {
   if (!spinBtn || !spinBtn->button().interactable) return;
+  autoSpinPaused_ = false;  // the player plays on by hand
   // A second press while a timer runs would orphan it and start a spin inside a spin later.
   stopSequence(spinCoroutine);
   spinCoroutine = startSequence(longPressTimer());
@@ -159,11 +182,22 @@ Sequence cabinet::longPressTimer() {
   spinCoroutine = 0;
   if (hints) hints->holdEnded();
   if (!spinBtn || !spinBtn->button().interactable) co_return;
+  autoRun_.begin(profile::readAutoSpinLimits(runtime()), balance());
+  beginAutoSpin();
+}
+
+void cabinet::beginAutoSpin() {
   autoSpin = true;
+  autoSpinPaused_ = false;
   spinReel();
-  if (!autoSpin) co_return;  // the spin was refused
+  if (!autoSpin) return;  // the spin was refused
   if (spinStopButton) spinStopButton->setShown(true);
   if (spinBtn) spinBtn->setShown(false);
+}
+
+void cabinet::resumeAutoSpin() {
+  if (!autoSpinPaused_ || reelsTurning_ || countPending_ || spinWheelActive) return;
+  beginAutoSpin();
 }
 
 void cabinet::spinButtonReleased() {
@@ -203,8 +237,8 @@ void cabinet::spinReel() {
   setCredit(balance());
   if (ports) ports->spinStarted(betId);
   for (Object* r : reel) restartSpin(r);
-  RandomSpinDraws draws(runtime().random());
-  spin_.begin(draws);
+  drawn_.begin(runtime().random());
+  spin_.begin(drawn_);
   odds = static_cast<float>(spin_.odds());
   symbolOdd = static_cast<float>(spin_.symbolOdd());
   startSequence(endReel());
@@ -246,14 +280,13 @@ Sequence cabinet::endReel() {
   // the one before as the stop schedule's chained waits always have.
   // The stop that ends a fast spin sounds the reel's end a second time, after whatever that
   // stop set off at once.
-  RandomSpinDraws draws(runtime().random());
   bool endSoundOwed = false;
   while (spin_.running()) {
     if (const double wait = spin_.nextWait(); wait > 0) {
       if (std::exchange(endSoundOwed, false)) play(SoundCue::ReelEnd);
       co_await waitSeconds(wait);
     }
-    const SpinEvent& e = spin_.next(draws);
+    const SpinEvent& e = spin_.next(drawn_);
     switch (e.kind) {
       case SpinEvent::Kind::ReelStopped:
         stopSpin(e);
@@ -265,6 +298,25 @@ Sequence cabinet::endReel() {
     }
   }
   if (endSoundOwed) play(SoundCue::ReelEnd);
+}
+
+void cabinet::endOfCycle() {
+  if (autoSpin) {
+    if (const std::string why = autoRun_.endsAfter(lastWin_.win, betAmount, balance()); !why.empty()) {
+      log("auto spin ends: " + why);
+      stopAutoSpin();
+    }
+  }
+  const bool wasAuto = autoSpin;
+  if (ports && ports->spinCycleEnded() && wasAuto) {
+    stopAutoSpin();
+    autoSpinPaused_ = true;
+    log("auto spin paused");
+  }
+  if (autoSpin)
+    spinReel();
+  else if (!spinWheelActive)
+    enableBtn();
 }
 
 namespace {
@@ -373,6 +425,16 @@ void cabinet::checkPayout() {
   if (pending > 1 && uiMgr && uiMgr->multiValText) uiMgr->multiValText->setText("");
   lastWin_ = winOf(out, betAmount, doubled, pending);
   const std::int32_t win = lastWin_.win;
+  spinRecord_ = SpinRecord{};
+  spinRecord_.machine = machine_;
+  spinRecord_.bet = betAmount;
+  spinRecord_.draws = drawn_.values();
+  spinRecord_.stops = spin_.ids();
+  spinRecord_.win = win;
+  spinRecord_.doubled = doubled;
+  spinRecord_.multiplier = lastWin_.multiplier;
+  spinRecord_.wheel = out.wheel;
+  spinRecord_.boxGame = boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame;
   reelsTurning_ = false;
   countPending_ = true;
   pendingWin_ = win;
@@ -393,7 +455,10 @@ Sequence cabinet::countWin(float amt) {
   const bool usesMultiplier = countPending_ && multiplierUsed_;
   // What is unpaid is pendingWin_ while countPending_ holds: the destructor pays it.
   credit::Unpaid unpaid;
-  const credit::Step step = credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier);
+  // The spin's row goes with the step that pays it.
+  const bool paying = !(winAnim < amt);
+  const credit::Step step =
+      credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier, paying && countPending_ ? takeSpinEntry() : profile::PlayEntry{});
   if (step.rising) {
     setCredit(step.meter);
     startSequence(countWin(amt));
@@ -411,10 +476,7 @@ Sequence cabinet::countWin(float amt) {
       totalSpin = 0;
       stopAutoSpin();
     }
-    if (autoSpin)
-      spinReel();
-    else if (!spinWheelActive)
-      enableBtn();
+    endOfCycle();
   }
   if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
 }

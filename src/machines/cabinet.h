@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "machines/auto_spin_run.h"
 #include "machines/cabinet_widgets.h"
 #include "machines/spin_model.h"
 #include "platform/component.h"
@@ -24,6 +25,7 @@ namespace velmora {
 
 namespace profile {
 class Wallet;
+struct PlayEntry;
 }
 class winCelebration;
 class spinHints;
@@ -109,6 +111,11 @@ class cabinet : public Component {
   void playJackpotLight(const std::string& whichReel);
   void doFastSpin(const SpinEvent& begun);
   void stopAutoSpin();
+  // Auto spin paused by the scene (a reminder) goes on where it stopped, its limits' count kept.
+  void resumeAutoSpin();
+  bool autoSpinPaused() const { return autoSpinPaused_; }
+  // Back to the lobby, as the back key leaves.
+  void leaveForLobby();
 
   // Stops, nudge and scoring: the spin model's events, played.
   void stopSpin(const SpinEvent& stopped);
@@ -143,7 +150,10 @@ class cabinet : public Component {
   void showOutOfCredits(bool shown);
   void showPendingMultiplier();
   bool popupOpen() const;
-  void leaveForLobby();
+  void beginAutoSpin();
+  void endOfCycle();
+  profile::PlayEntry takeSpinEntry();
+  PlayTotals timeAtMachine();
 
   int machine_;
   const RuleSet* rules_;
@@ -160,6 +170,12 @@ class cabinet : public Component {
   // The spin's rules and its last win, read only while a spin runs or scores.
   SpinModel spin_;
   SpinWin lastWin_;
+  // The record of the spin under way: its draws as taken, its row once scored.
+  RecordedSpinDraws drawn_;
+  SpinRecord spinRecord_;
+  double timeNoted_ = 0;  // real time up to which the machine's time played is counted
+  AutoSpinRun autoRun_;
+  bool autoSpinPaused_ = false;
 };
 
 // The eight named cabinets.

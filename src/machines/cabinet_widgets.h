@@ -50,6 +50,9 @@ class CabinetPorts {
   virtual void boxGameOpened(Object& game) = 0;
   // The out-of-credits notice's line of when the lobby's hourly bonus can be collected.
   virtual std::string hourlyBonusLine() = 0;
+  // A spin's count has ended (its win paid); true when the scene holds play here (a reminder
+  // opened over the cabinet): auto spin then pauses, to go on only through resumeAutoSpin.
+  virtual bool spinCycleEnded() { return false; }
 
  protected:
   ~CabinetPorts() = default;

@@ -82,6 +82,29 @@ class RandomSpinDraws final : public SpinDraws {
   RandomSource* random_;
 };
 
+// The draws of a spin from a runtime's random source, kept in the order taken for the spin's
+// record (a spin takes at most six: odds, symbolOdd, three stops, reel 3 again).
+class RecordedSpinDraws final : public SpinDraws {
+ public:
+  static constexpr std::size_t kMost = 8;
+  // Starts a spin's list over, drawing from `random`.
+  void begin(RandomSource& random) {
+    random_ = &random;
+    count_ = 0;
+  }
+  std::int32_t draw(std::int32_t below) override {
+    const std::int32_t value = random_->range(0, below);
+    if (count_ < kMost) values_[count_++] = value;
+    return value;
+  }
+  std::vector<std::int32_t> values() const { return {values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count_)}; }
+
+ private:
+  RandomSource* random_ = nullptr;
+  std::array<std::int32_t, kMost> values_{};
+  std::size_t count_ = 0;
+};
+
 struct SpinEvent {
   enum class Kind : std::uint8_t {
     ReelStopped,    // `reel` landed on `stop`; `jackpot` flashes its light

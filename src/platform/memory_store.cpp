@@ -78,10 +78,20 @@ class MemoryStore::Copy final : public KeyValueStore {
     change(*this);
     return true;
   }
-  bool changed() const { return !sets_.empty(); }
+  bool appendSpin(const SpinRecord& spin) override {
+    spins_.push_back(spin);
+    return true;
+  }
+  bool addToTotals(const PlayTotals& more) override {
+    totals_.push_back(more);
+    return true;
+  }
+  bool changed() const { return !sets_.empty() || !spins_.empty() || !totals_.empty(); }
   void applyTo(Values& values) {
     for (auto& [key, value] : sets_) put(values, key, std::move(value), log_);
   }
+  std::vector<SpinRecord>& appendedSpins() { return spins_; }
+  const std::vector<PlayTotals>& addedTotals() const { return totals_; }
 
  private:
   using Set = std::pair<std::string, Value>;
@@ -103,6 +113,8 @@ class MemoryStore::Copy final : public KeyValueStore {
   const Values& values_;
   const LogFn& log_;
   std::vector<Set> sets_;
+  std::vector<SpinRecord> spins_;
+  std::vector<PlayTotals> totals_;
 };
 
 std::int32_t MemoryStore::getInt(std::string_view key, std::int32_t def) { return readInt(values_, key, def, log_); }
@@ -131,8 +143,45 @@ bool MemoryStore::update(const Change& change) {
   if (!view.changed()) return true;
   if (failWrites_) return fail("a change");
   view.applyTo(values_);
+  for (SpinRecord& spin : view.appendedSpins()) {
+    spin.id = ++lastSpinId_;
+    PlayTotals& t = totals_[spin.machine];
+    t.machine = spin.machine;
+    t.add(totalsOf(spin));
+    spins_.push_back(std::move(spin));
+    while (static_cast<std::int64_t>(spins_.size()) > kSpinHistoryLimit) spins_.pop_front();
+  }
+  for (const PlayTotals& more : view.addedTotals()) {
+    PlayTotals& t = totals_[more.machine];
+    t.machine = more.machine;
+    t.add(more);
+  }
   lastFailure_.clear();
   return true;
+}
+
+bool MemoryStore::appendSpin(const SpinRecord& spin) {
+  return update([&](KeyValueStore& view) { view.appendSpin(spin); });
+}
+
+bool MemoryStore::addToTotals(const PlayTotals& more) {
+  return update([&](KeyValueStore& view) { view.addToTotals(more); });
+}
+
+std::vector<SpinRecord> MemoryStore::spins(const SpinQuery& query) {
+  std::vector<SpinRecord> out;
+  for (auto it = spins_.rbegin(); it != spins_.rend() && static_cast<std::int64_t>(out.size()) < query.last; ++it) {
+    if (query.machine && it->machine != *query.machine) continue;
+    if (query.id && it->id != *query.id) continue;
+    out.push_back(*it);
+  }
+  return {out.rbegin(), out.rend()};
+}
+
+std::vector<PlayTotals> MemoryStore::totals() {
+  std::vector<PlayTotals> out;
+  for (const auto& [machine, t] : totals_) out.push_back(t);
+  return out;
 }
 
 bool MemoryStore::fail(const std::string& what) {

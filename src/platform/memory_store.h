@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +27,10 @@ class MemoryStore final : public KeyValueStore {
   // The change runs on a copy of the values, which replaces them only when it is done.
   bool update(const Change& change) override;
   std::string_view lastWriteFailure() const override { return lastFailure_; }
+  bool appendSpin(const SpinRecord& spin) override;
+  bool addToTotals(const PlayTotals& more) override;
+  std::vector<SpinRecord> spins(const SpinQuery& query) override;
+  std::vector<PlayTotals> totals() override;
 
   // While on, every set fails as a full disk would: it returns false, logs, and changes nothing.
   void setFailWrites(bool fail) { failWrites_ = fail; }
@@ -44,6 +49,9 @@ class MemoryStore final : public KeyValueStore {
   bool failWrites_ = false;
   std::string lastFailure_;
   Values values_;
+  std::deque<SpinRecord> spins_;
+  std::int64_t lastSpinId_ = 0;
+  std::map<int, PlayTotals> totals_;
 };
 
 }  // namespace velmora

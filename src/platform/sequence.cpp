@@ -84,6 +84,12 @@ void SequenceScheduler::stop(SequenceHandle h) {
   destroyEntry(static_cast<std::size_t>(e - live_.data()));
 }
 
+std::size_t SequenceScheduler::liveCountOwnedBy(const void* owner) const {
+  std::size_t n = 0;
+  for (const Entry& e : live_) n += e.owner == owner ? 1 : 0;
+  return n;
+}
+
 void SequenceScheduler::stopOwnedBy(const void* owner) {
   for (std::size_t i = 0; i < live_.size();) {
     if (live_[i].owner == owner && !live_[i].stopRequested) {

@@ -103,6 +103,8 @@ class SequenceScheduler {
   double nextGameDue() const;
   double nextRealDue() const;
   std::size_t liveCount() const { return live_.size(); }
+  // Of those, the ones `owner` started (a component that ticks for as long as it lives).
+  std::size_t liveCountOwnedBy(const void* owner) const;
   // Running totals for frame skipping: sequences started, and resumptions after a wait.
   std::uint64_t startedCount() const { return nextHandle_ - 1; }
   std::uint64_t resumedCount() const { return resumed_; }

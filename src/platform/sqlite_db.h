@@ -62,6 +62,8 @@ class Statement {
   void run();
   // Ready to run again, bindings cleared.
   void reset();
+  // Holds a prepared statement (not a moved-from or default one).
+  bool ready() const { return stmt_ != nullptr; }
 
   int type(int column) const;  // SQLITE_INTEGER, SQLITE_TEXT, SQLITE_NULL ...
   std::int64_t integer(int column) const;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -131,12 +133,26 @@ class SqliteStore::Batch final : public KeyValueStore {
     change(*this);
     return true;
   }
-  bool empty() const { return sets_.empty(); }
+  bool appendSpin(const SpinRecord& spin) override {
+    const std::int64_t id = write_ ? store_.insertSpin(spin) : 0;
+    extras_.push_back("\"spin\" = " + (write_ ? std::to_string(id) : std::string("new")));
+    return true;
+  }
+  bool addToTotals(const PlayTotals& more) override {
+    if (write_) store_.addTotals(more);
+    extras_.push_back("\"play totals\" = machine " + std::to_string(more.machine));
+    return true;
+  }
+  bool empty() const { return sets_.empty() && extras_.empty(); }
   std::string describe() const {
     std::string out;
     for (const Set& s : sets_) {
       if (!out.empty()) out += ", ";
       out += shown(s.key) + " = " + (s.isInt ? std::to_string(s.intValue) : shown(s.text));
+    }
+    for (const std::string& extra : extras_) {
+      if (!out.empty()) out += ", ";
+      out += extra;
     }
     return out;
   }
@@ -163,6 +179,7 @@ class SqliteStore::Batch final : public KeyValueStore {
   SqliteStore& store_;
   bool write_;
   std::vector<Set> sets_;
+  std::vector<std::string> extras_;  // the history's rows and totals, as the trace shows them
 };
 
 SqliteStore::SqliteStore(fs::path file, LogFn log, SqliteStoreOptions options)
@@ -217,6 +234,7 @@ bool SqliteStore::connect(std::string& why) {
       createTable();
       prepareStatements();
     }
+    setUpHistory();
     rememberFile();
   } catch (const sqlite::Error& e) {
     closeConnection();
@@ -358,6 +376,107 @@ void SqliteStore::prepareStatements() {
   }
 }
 
+namespace {
+
+constexpr std::string_view kHistoryColumns =
+    "id, when_utc_ms, machine, bet, draws, stop1, stop2, stop3, win, doubled, multiplier, balance_after, wheel, box_game";
+constexpr std::string_view kTotalsColumns =
+    "machine, spins, bet, won, largest_win, wheels, wheel_prizes, box_games, ms_played";
+
+std::string drawsText(const std::vector<std::int32_t>& draws) {
+  std::string out;
+  for (const std::int32_t d : draws) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(d);
+  }
+  return out;
+}
+
+// A stored list that does not read back whole gives no draws: a replay then reports the row.
+std::vector<std::int32_t> drawsOf(const std::string& text) {
+  std::vector<std::int32_t> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t comma = std::min(text.find(',', pos), text.size());
+    std::int32_t value = 0;
+    const char* first = text.data() + pos;
+    const char* last = text.data() + comma;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last) return {};
+    out.push_back(value);
+    pos = comma + 1;
+    if (comma + 1 == text.size()) return {};  // a trailing comma
+  }
+  return out;
+}
+
+SpinRecord spinOf(const sqlite::Statement& row) {
+  SpinRecord r;
+  r.id = row.integer(0);
+  r.whenUtcMs = row.integer(1);
+  r.machine = static_cast<int>(row.integer(2));
+  r.bet = static_cast<std::int32_t>(row.integer(3));
+  r.draws = drawsOf(row.text(4));
+  for (int i = 0; i < 3; ++i) r.stops[static_cast<std::size_t>(i)] = static_cast<int>(row.integer(5 + i));
+  r.win = static_cast<std::int32_t>(row.integer(8));
+  r.doubled = row.integer(9) != 0;
+  r.multiplier = static_cast<std::int32_t>(row.integer(10));
+  r.balanceAfter = static_cast<std::int32_t>(row.integer(11));
+  r.wheel = row.integer(12) != 0;
+  r.boxGame = row.integer(13) != 0;
+  return r;
+}
+
+}  // namespace
+
+void SqliteStore::setUpHistory() {
+  if (readOnly_ || immutable_) return;  // read as it stands: reads find the tables or none
+  struct Table {
+    const char* name;
+    std::initializer_list<std::string_view> columns;
+    const char* create;
+  };
+  const Table tables[] = {
+      {"spin_history",
+       {"id", "when_utc_ms", "machine", "bet", "draws", "stop1", "stop2", "stop3", "win", "doubled", "multiplier",
+        "balance_after", "wheel", "box_game"},
+       "CREATE TABLE IF NOT EXISTS spin_history(id INTEGER PRIMARY KEY, when_utc_ms INTEGER NOT NULL, "
+       "machine INTEGER NOT NULL, bet INTEGER NOT NULL, draws TEXT NOT NULL, stop1 INTEGER NOT NULL, "
+       "stop2 INTEGER NOT NULL, stop3 INTEGER NOT NULL, win INTEGER NOT NULL, doubled INTEGER NOT NULL, "
+       "multiplier INTEGER NOT NULL, balance_after INTEGER NOT NULL, wheel INTEGER NOT NULL, box_game INTEGER NOT NULL)"},
+      {"play_totals",
+       {"machine", "spins", "bet", "won", "largest_win", "wheels", "wheel_prizes", "box_games", "ms_played"},
+       "CREATE TABLE IF NOT EXISTS play_totals(machine INTEGER PRIMARY KEY, spins INTEGER NOT NULL DEFAULT 0, "
+       "bet INTEGER NOT NULL DEFAULT 0, won INTEGER NOT NULL DEFAULT 0, largest_win INTEGER NOT NULL DEFAULT 0, "
+       "wheels INTEGER NOT NULL DEFAULT 0, wheel_prizes INTEGER NOT NULL DEFAULT 0, "
+       "box_games INTEGER NOT NULL DEFAULT 0, ms_played INTEGER NOT NULL DEFAULT 0)"},
+  };
+  try {
+    for (const Table& t : tables) {
+      if (sqlite::tableState(*db_, t.name, t.columns) == sqlite::TableState::odd) {
+        const std::string aside = sqlite::moveAside(*db_, t.name, sqlite::utcStamp());
+        log("store: table " + std::string(t.name) + " in " + file_.string() + " is not ours; moved it aside to " + aside);
+      }
+      db_->exec(t.create);
+    }
+    insertSpin_ = db_->prepare(
+        "INSERT INTO spin_history(when_utc_ms, machine, bet, draws, stop1, stop2, stop3, win, doubled, multiplier, "
+        "balance_after, wheel, box_game) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+        true);
+    pruneSpins_ = db_->prepare("DELETE FROM spin_history WHERE id <= ?1", true);
+    addTotals_ = db_->prepare(
+        "INSERT INTO play_totals(machine, spins, bet, won, largest_win, wheels, wheel_prizes, box_games, ms_played) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT(machine) DO UPDATE SET spins = spins + excluded.spins, "
+        "bet = bet + excluded.bet, won = won + excluded.won, largest_win = max(largest_win, excluded.largest_win), "
+        "wheels = wheels + excluded.wheels, wheel_prizes = wheel_prizes + excluded.wheel_prizes, "
+        "box_games = box_games + excluded.box_games, ms_played = ms_played + excluded.ms_played",
+        true);
+  } catch (const sqlite::Error& e) {
+    if (e.damage()) throw;
+    throw sqlite::Error(e.code(), "cannot set up the spin history: " + sqlite::describe(e.code()));
+  }
+}
+
 void SqliteStore::rememberFile() {
   struct stat st{};
   identityKnown_ = !immutable_ && ::stat(file_.c_str(), &st) == 0;
@@ -368,6 +487,9 @@ void SqliteStore::rememberFile() {
 void SqliteStore::closeConnection() {
   select_ = {};
   upsert_ = {};
+  insertSpin_ = {};
+  pruneSpins_ = {};
+  addTotals_ = {};
   db_.reset();
 }
 
@@ -530,6 +652,100 @@ void SqliteStore::upsert(std::string_view key, const std::int32_t* intValue, con
     throw;
   }
   upsert_.reset();
+}
+
+namespace {
+// Runs a statement of the open change, leaving it ready for the next whatever happens.
+void runOnce(sqlite::Statement& statement) {
+  try {
+    statement.run();
+  } catch (...) {
+    statement.reset();
+    throw;
+  }
+  statement.reset();
+}
+}  // namespace
+
+std::int64_t SqliteStore::insertSpin(const SpinRecord& spin) {
+  if (!haveHistory()) throw sqlite::Error(SQLITE_READONLY, "the spin history cannot be written");
+  insertSpin_.bind(1, spin.whenUtcMs).bind(2, std::int64_t{spin.machine}).bind(3, std::int64_t{spin.bet});
+  insertSpin_.bind(4, drawsText(spin.draws));
+  for (int i = 0; i < 3; ++i) insertSpin_.bind(5 + i, std::int64_t{spin.stops[static_cast<std::size_t>(i)]});
+  insertSpin_.bind(8, std::int64_t{spin.win}).bind(9, std::int64_t{spin.doubled ? 1 : 0});
+  insertSpin_.bind(10, std::int64_t{spin.multiplier}).bind(11, std::int64_t{spin.balanceAfter});
+  insertSpin_.bind(12, std::int64_t{spin.wheel ? 1 : 0}).bind(13, std::int64_t{spin.boxGame ? 1 : 0});
+  runOnce(insertSpin_);
+  const std::int64_t id = sqlite3_last_insert_rowid(db_->get());
+  // The newest rows stay; what leaves was counted in the totals when it came.
+  pruneSpins_.bind(1, id - kSpinHistoryLimit);
+  runOnce(pruneSpins_);
+  addTotals(totalsOf(spin));
+  return id;
+}
+
+void SqliteStore::addTotals(const PlayTotals& more) {
+  if (!haveHistory()) throw sqlite::Error(SQLITE_READONLY, "the totals of play cannot be written");
+  addTotals_.bind(1, std::int64_t{more.machine}).bind(2, more.spins).bind(3, more.bet).bind(4, more.won);
+  addTotals_.bind(5, more.largestWin).bind(6, more.wheels).bind(7, more.wheelPrizes).bind(8, more.boxGames);
+  addTotals_.bind(9, more.msPlayed);
+  runOnce(addTotals_);
+}
+
+bool SqliteStore::haveHistory() { return static_cast<bool>(insertSpin_.ready()); }
+
+bool SqliteStore::appendSpin(const SpinRecord& spin) {
+  return update([&](KeyValueStore& view) { view.appendSpin(spin); });
+}
+
+bool SqliteStore::addToTotals(const PlayTotals& more) {
+  return update([&](KeyValueStore& view) { view.addToTotals(more); });
+}
+
+std::vector<SpinRecord> SqliteStore::spins(const SpinQuery& query) {
+  std::vector<SpinRecord> out;
+  try {
+    // The newest `last` that match, read back oldest first.
+    sqlite::Statement select = db_->prepare(
+        "SELECT * FROM (SELECT " + std::string(kHistoryColumns) +
+        " FROM spin_history WHERE (?1 IS NULL OR machine = ?1) AND (?2 IS NULL OR id = ?2) ORDER BY id DESC LIMIT ?3) "
+        "ORDER BY id");
+    if (query.machine) select.bind(1, std::int64_t{*query.machine});
+    if (query.id) select.bind(2, *query.id);
+    select.bind(3, std::max<std::int64_t>(query.last, 0));
+    while (select.step()) out.push_back(spinOf(select));
+  } catch (const sqlite::Error& e) {
+    // An older file has no history yet: nothing to read.
+    if (sqlite::tableState(*db_, "spin_history", {}) != sqlite::TableState::absent) {
+      log("store: cannot read the spin history of " + file_.string() + ": " + sqlite::describe(e.code()));
+    }
+  }
+  return out;
+}
+
+std::vector<PlayTotals> SqliteStore::totals() {
+  std::vector<PlayTotals> out;
+  try {
+    sqlite::Statement select = db_->prepare("SELECT " + std::string(kTotalsColumns) + " FROM play_totals ORDER BY machine");
+    while (select.step()) {
+      PlayTotals t;
+      t.machine = static_cast<int>(select.integer(0));
+      t.spins = select.integer(1);
+      t.bet = select.integer(2);
+      t.won = select.integer(3);
+      t.largestWin = select.integer(4);
+      t.wheels = select.integer(5);
+      t.wheelPrizes = select.integer(6);
+      t.boxGames = select.integer(7);
+      t.msPlayed = select.integer(8);
+      out.push_back(t);
+    }
+  } catch (const sqlite::Error& e) {
+    if (sqlite::tableState(*db_, "play_totals", {}) != sqlite::TableState::absent) {
+      log("store: cannot read the totals of play of " + file_.string() + ": " + sqlite::describe(e.code()));
+    }
+  }
+  return out;
 }
 
 void SqliteStore::checkFileIsOurs() const {

@@ -1,7 +1,12 @@
 // The player's key-value store on disk: one SQLite database file, one committed transaction per change.
 //
 // File layout: table kv(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, int_value INTEGER,
-// text_value TEXT), kind 1 = integer, 2 = text; PRAGMA user_version = 1. The file is in WAL
+// text_value TEXT), kind 1 = integer, 2 = text; PRAGMA user_version = 1. Beside it the spin
+// history, spin_history(id INTEGER PRIMARY KEY, when_utc_ms, machine, bet, draws TEXT "4,17,3",
+// stop1, stop2, stop3, win, doubled, multiplier, balance_after, wheel, box_game), and the totals
+// of play, play_totals(machine INTEGER PRIMARY KEY, spins, bet, won, largest_win, wheels,
+// wheel_prizes, box_games, ms_played); a table of either name in another layout (or a view) is
+// renamed aside within the file, rows kept, and a fresh one made. The file is in WAL
 // mode with synchronous=FULL: a set returns true only once the disk has confirmed its commit, so
 // neither a kill nor a power cut afterwards loses it, and a sync the disk refuses is a failed
 // write. The log is bounded: commits fold it back into the file once it holds sqlite::kWalPages pages
@@ -33,7 +38,8 @@
 //
 // Crash tests: with VELMORA_TRACE_STORE=1 in the environment every change prints
 // `store: setting "key" = value[, "key2" = value2 ...]` to standard error before its commit and
-// `store: stored ...` (or `store: failed ...`) after it.
+// `store: stored ...` (or `store: failed ...`) after it; a spin appended shows as `"spin" = ID`,
+// totals added as `"play totals" = machine M`.
 #pragma once
 
 #include <sys/types.h>
@@ -94,6 +100,10 @@ class SqliteStore final : public KeyValueStore {
   bool setText(std::string_view key, std::string_view value) override;
   bool update(const Change& change) override;
   std::string_view lastWriteFailure() const override { return lastFailure_; }
+  bool appendSpin(const SpinRecord& spin) override;
+  bool addToTotals(const PlayTotals& more) override;
+  std::vector<SpinRecord> spins(const SpinQuery& query) override;
+  std::vector<PlayTotals> totals() override;
 
   // PRAGMA integrity_check reports "ok" (as it did at open; the file may have changed since).
   bool integrityOk();
@@ -116,6 +126,7 @@ class SqliteStore final : public KeyValueStore {
   void setUpJournal();
   void createTable();
   void prepareStatements();
+  void setUpHistory();
   void rememberFile();
   void closeConnection();
   std::filesystem::path moveAside();
@@ -124,6 +135,9 @@ class SqliteStore final : public KeyValueStore {
 
   bool readRow(std::string_view key, Row& row);
   void upsert(std::string_view key, const std::int32_t* intValue, const std::string_view* textValue);
+  std::int64_t insertSpin(const SpinRecord& spin);
+  void addTotals(const PlayTotals& more);
+  bool haveHistory();
   void commitChange(const Change& change, std::string& described);
   std::string describeChange(const Change& change);
   void checkFileIsOurs() const;
@@ -140,6 +154,9 @@ class SqliteStore final : public KeyValueStore {
   std::optional<sqlite::Database> db_;
   sqlite::Statement select_;
   sqlite::Statement upsert_;
+  sqlite::Statement insertSpin_;
+  sqlite::Statement pruneSpins_;
+  sqlite::Statement addTotals_;
   // The file this store opened, to notice when its path no longer leads to it.
   dev_t device_ = 0;
   ino_t inode_ = 0;

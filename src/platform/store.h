@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/play_record.h"
 
 namespace velmora {
 
@@ -28,6 +31,27 @@ class KeyValueStore {
   // comes between its reads and its sets. Returns true when they were stored (or none was made),
   // false (and logs) when none was.
   virtual bool update(const Change& change) = 0;
+  // The spin history and the totals of play (play_record.h), kept beside the keys. Made through
+  // the view inside update(), they are stored with the change's sets, all or none; made on the
+  // store itself, each is a change of its own (true when stored). appendSpin gives the spin the
+  // next id, adds it to its machine's totals and lets the oldest rows past kSpinHistoryLimit go;
+  // addToTotals adds what no spin row carries (wheel prizes, time played). A store that keeps no
+  // history ignores both and reads none.
+  virtual bool appendSpin(const SpinRecord& spin) {
+    (void)spin;
+    return true;
+  }
+  virtual bool addToTotals(const PlayTotals& more) {
+    (void)more;
+    return true;
+  }
+  // The spins the query asks for, oldest first.
+  virtual std::vector<SpinRecord> spins(const SpinQuery& query) {
+    (void)query;
+    return {};
+  }
+  // Every machine's totals that has any, by machine.
+  virtual std::vector<PlayTotals> totals() { return {}; }
   // Why the latest write failed, in words a player can act on ("the disk is full"); empty once
   // a write succeeded. Valid until the store's next write.
   virtual std::string_view lastWriteFailure() const { return {}; }

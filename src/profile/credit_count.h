@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "platform/number_format.h"
 #include "profile/wallet.h"
@@ -37,8 +38,8 @@ class Unpaid {
   void settle(std::int64_t amount) { total_ -= amount; }
   std::int64_t total() const { return total_; }
   // Pays the rest (when there is any) and forgets it; `useMultiplier` as Wallet::pay.
-  void payRest(profile::Wallet& wallet, bool useMultiplier = false) {
-    if (total_ > 0) wallet.pay(total_, useMultiplier);
+  void payRest(profile::Wallet& wallet, bool useMultiplier = false, profile::PlayEntry entry = {}) {
+    if (total_ > 0) wallet.pay(total_, useMultiplier, std::move(entry));
     total_ = 0;
   }
 
@@ -54,16 +55,17 @@ struct Step {
 
 // Below the amount the running value rises by a tenth and the meter shows the stored balance
 // plus it; otherwise the count settles on the amount, pays the exact credit in one transaction
-// (with `useMultiplier`, using up the box multiplier in it), and the meter shows the new balance.
+// (with `useMultiplier`, using up the box multiplier in it, and `entry` recorded with it), and
+// the meter shows the new balance.
 inline Step step(profile::Wallet& wallet, float& running, float amt, std::int64_t exact, Unpaid& unpaid,
-                 bool useMultiplier = false) {
+                 bool useMultiplier = false, profile::PlayEntry entry = {}) {
   if (running < amt) {
     running += stepOf(amt);
     return {true, meterValue(wallet, running)};
   }
   running = amt;
   unpaid.settle(exact);
-  return {false, wallet.pay(exact, useMultiplier)};
+  return {false, wallet.pay(exact, useMultiplier, std::move(entry))};
 }
 
 }  // namespace velmora::credit

@@ -21,34 +21,70 @@ std::int32_t Wallet::balance() {
 
 std::int32_t Wallet::pendingMultiplier() { return owedMultiplierUse_ ? kNoMultiplier : store_.getInt(kMultiBoxVal); }
 
+namespace {
+void recordIn(KeyValueStore& view, const PlayEntry& entry) {
+  if (entry.spin) view.appendSpin(*entry.spin);
+  if (entry.totals) view.addToTotals(*entry.totals);
+}
+}  // namespace
+
 bool Wallet::commit(const KeyValueStore::Change& change) {
   const std::int64_t owed = owed_;
   const bool useMultiplier = owedMultiplierUse_;
+  const std::size_t entries = owedEntries_.size();
   const bool stored = store_.update([&](KeyValueStore& view) {
     if (owed != 0) view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + owed));
     if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
+    // Owed rows go first: the history keeps the order in which the spins were paid.
+    for (std::size_t i = 0; i < entries; ++i) recordIn(view, owedEntries_[i]);
     change(view);
   });
   if (stored) {
     owed_ -= owed;
     owedMultiplierUse_ = owedMultiplierUse_ && !useMultiplier;
+    owedEntries_.erase(owedEntries_.begin(), owedEntries_.begin() + static_cast<std::ptrdiff_t>(entries));
+    owedSpins_ = 0;
+    for (const PlayEntry& e : owedEntries_) owedSpins_ += e.spin ? 1 : 0;
   }
   return stored;
 }
 
-std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier) {
+std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier, PlayEntry entry) {
+  const std::int32_t before = balance();
   const bool stored = commit([&](KeyValueStore& view) {
     // A multiplied spin that won nothing is still paid (0): its multiplier goes with its pay.
     if (amount != 0 || useMultiplier) {
       view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + amount));
     }
     if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
+    if (entry.spin) entry.spin->balanceAfter = view.getInt(kBalance);
+    recordIn(view, entry);
   });
   if (!stored) {
     owed_ += amount;
     owedMultiplierUse_ = owedMultiplierUse_ || useMultiplier;
+    if (!entry.empty()) {
+      // The balance the player sees once this win is in: what the row will hold when stored.
+      if (entry.spin) {
+        entry.spin->balanceAfter = balance();
+        ++owedSpins_;
+      }
+      owedEntries_.push_back(std::move(entry));
+    }
   }
-  return balance();
+  const std::int32_t after = balance();
+  if (after != before) {
+    sessionNet_ += static_cast<std::int64_t>(after) - before;
+    if (netListener_) netListener_();
+  }
+  return after;
+}
+
+void Wallet::record(PlayEntry entry) {
+  if (entry.empty()) return;
+  if (commit([&](KeyValueStore& view) { recordIn(view, entry); })) return;
+  owedSpins_ += entry.spin ? 1 : 0;
+  owedEntries_.push_back(std::move(entry));
 }
 
 bool Wallet::debit(std::int32_t bet) {
@@ -58,6 +94,10 @@ bool Wallet::debit(std::int32_t bet) {
     covered = before >= bet;
     if (covered) view.setInt(kBalance, before - bet);
   });
+  if (stored && covered) {
+    sessionNet_ -= bet;
+    if (netListener_) netListener_();
+  }
   return stored && covered;
 }
 

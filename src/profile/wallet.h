@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/play_record.h"
 #include "platform/store.h"
 
 namespace velmora {
@@ -19,6 +22,14 @@ class Runtime;
 }
 
 namespace velmora::profile {
+
+// What a payment records beside its credits: a spin's row of the history (its balance after is
+// filled in by the payment), and totals that no row carries (a wheel's prize, time played).
+struct PlayEntry {
+  std::optional<SpinRecord> spin;
+  std::optional<PlayTotals> totals;
+  bool empty() const { return !spin && !totals; }
+};
 
 class Wallet {
  public:
@@ -28,13 +39,19 @@ class Wallet {
   std::int32_t balance();
   // Credits won but not yet stored.
   std::int64_t owed() const { return owed_; }
-  bool owes() const { return owed_ != 0 || owedMultiplierUse_; }
+  // A spin's row is owed as its credits are; totals alone (time played) only ride along.
+  bool owes() const { return owed_ != 0 || owedMultiplierUse_ || owedSpins_ != 0; }
   // The box multiplier left for the next win: the stored one, unless its use is still owed.
   std::int32_t pendingMultiplier();
 
   // Adds `amount` (0 or more) to the balance; with `useMultiplier` the pending box multiplier
-  // is marked used (1) in the same transaction. Returns the balance after, owed included.
-  std::int32_t pay(std::int64_t amount, bool useMultiplier = false);
+  // is marked used (1) in the same transaction, and so is `entry` recorded. Returns the balance
+  // after, owed included. What cannot be stored stays owed, the entry with its credits.
+  std::int32_t pay(std::int64_t amount, bool useMultiplier = false, PlayEntry entry = {});
+  // Records an entry without credits (time played), stored with what is owed, or owed itself.
+  void record(PlayEntry entry);
+  // Credits won less credits bet through this wallet: the session's net result.
+  std::int64_t sessionNet() const { return sessionNet_; }
   // Takes `bet` off the balance when the balance (owed included) covers it, storing what is
   // owed in the same transaction. False when it does not cover it or the write failed: nothing
   // is taken, and what was owed stays owed.
@@ -56,6 +73,11 @@ class Wallet {
   using Listener = std::function<void(const std::string& why)>;
   void setListener(Listener listener) { listener_ = std::move(listener); }
   void clearListener() { listener_ = nullptr; }
+  // Hears every change of the session's net result (a bet taken, a credit paid): the machine's
+  // session line, which redraws on it rather than each frame.
+  using NetListener = std::function<void()>;
+  void setNetListener(NetListener listener) { netListener_ = std::move(listener); }
+  void clearNetListener() { netListener_ = nullptr; }
   // Tells the listener when the reason changed since the last call.
   void checkTrouble();
 
@@ -66,6 +88,10 @@ class Wallet {
   KeyValueStore& store_;
   std::int64_t owed_ = 0;
   bool owedMultiplierUse_ = false;
+  std::vector<PlayEntry> owedEntries_;  // in the order they were made
+  std::size_t owedSpins_ = 0;           // of them, the ones with a spin's row
+  std::int64_t sessionNet_ = 0;
+  NetListener netListener_;
   Listener listener_;
   std::string toldWhy_;
 };

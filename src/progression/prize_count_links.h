@@ -12,6 +12,8 @@ class PrizeCountLinks {
   virtual Object* creditMeter() const = 0;
   virtual Object* winMeter() const = 0;
   virtual SoundCues* sounds() const = 0;
+  // The machine whose totals of play a prize counts in (1 .. 8).
+  virtual int machineNumber() const = 0;
 
  protected:
   ~PrizeCountLinks() = default;

@@ -15,7 +15,15 @@ constexpr double kCountStepSeconds = 0.1;
 }  // namespace
 
 spinWheelManager::~spinWheelManager() {
-  if (unpaid_.total() > 0) unpaid_.payRest(profile::wallet(runtime()));
+  if (unpaid_.total() > 0) unpaid_.payRest(profile::wallet(runtime()), false, prizeEntry(unpaid_.total()));
+}
+
+profile::PlayEntry spinWheelManager::prizeEntry(std::int64_t prize) const {
+  if (!uiManagerRef) return {};
+  PlayTotals t;
+  t.machine = uiManagerRef->machineNumber();
+  t.wheelPrizes = prize;
+  return {std::nullopt, t};
 }
 
 void spinWheelManager::takeFromUiManager() {
@@ -78,7 +86,10 @@ Sequence spinWheelManager::countWin(float amt) {
 Sequence spinWheelManager::countStep(float amt, std::int64_t exact, bool first) {
   if (first) unpaid_.begin(exact);
   co_await waitSeconds(kCountStepSeconds);
-  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
+  // The prize counts in the machine's totals in the change that pays it.
+  const bool paying = !(winAnim_ < amt);
+  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, false,
+                                         paying ? prizeEntry(exact) : profile::PlayEntry{});
   if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
   if (step.rising) {
     startSequence(countStep(amt, exact, false));

@@ -36,6 +36,7 @@ class spinWheelManager : public Component {
   std::int32_t spinBonus() const { return spinBonus_; }
 
  private:
+  profile::PlayEntry prizeEntry(std::int64_t prize) const;
   Sequence countStep(float amt, std::int64_t exact, bool first);
   void takeFromUiManager();
 

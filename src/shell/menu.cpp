@@ -2,7 +2,10 @@
 #include "shell/menu.h"
 
 #include "platform/runtime.h"
+#include "platform/number_format.h"
+#include "profile/play_settings.h"
 #include "profile/profile.h"
+#include "shell/play_reminder.h"
 #include "shell/leaderboard_manager.h"
 
 namespace velmora {
@@ -22,6 +25,45 @@ void menu::onShown() {
   bool notificationsOn = store.getText(profile::kNotificationStatus) == profile::kOn;
   show(notificationOn, notificationsOn);
   show(notificationOff, !notificationsOn);
+  showPlaySettings();
+}
+
+std::string menu::choiceLabel(std::size_t which, std::int32_t value) {
+  if (value == 0) return which == 0 ? "NEVER" : which == 1 ? "UNTIL STOPPED" : "OFF";
+  switch (which) {
+    case 0: return "EVERY " + std::to_string(value) + " MIN";
+    case 1: return std::to_string(value) + " SPINS";
+    case 2: return std::to_string(value) + "X THE BET";
+    default: return formatN0(std::int64_t{value}) + " CREDITS";
+  }
+}
+
+void menu::showPlaySettings() {
+  for (std::size_t i = 0; i < playSettings.size(); ++i) {
+    Object* b = playSettings[i];
+    Object* label = b ? b->findChild("label") : nullptr;
+    if (!label) continue;
+    label->setText(choiceLabel(i, profile::readSetting(runtime(), *profile::kPlaySettings[i])));
+  }
+}
+
+void menu::stepPlaySetting(std::size_t which) {
+  if (which >= playSettings.size()) return;
+  const profile::PlaySetting& setting = *profile::kPlaySettings[which];
+  KeyValueStore& store = runtime().store();
+  const std::int32_t next = profile::nextChoice(setting, profile::readSetting(store, setting));
+  store.setInt(setting.key, next);
+  log("settings: " + std::string(setting.key) + " = " + setting.words(next));
+  if (which == 0) playReminder::settingChanged(runtime());
+  showPlaySettings();
+}
+
+void menu::showStatistics() {
+  if (openStatistics) openStatistics(object());
+}
+
+void menu::showHistory() {
+  if (openHistory) openHistory(object());
 }
 
 bool menu::onKey(const KeyEvent& key) {

@@ -5,6 +5,7 @@
 #include "platform/social.h"
 #include "platform/tween.h"
 #include "profile/profile.h"
+#include "shell/reminder_offer.h"
 
 namespace velmora {
 
@@ -19,6 +20,7 @@ void splash::start() {
     spec.onComplete = [this] { finishedLoading(); };
     tweens().start(std::move(spec), runtime().gameTime());
   }
+  reminderOffer::noteLaunch(runtime());  // before the defaults make every profile look played
   profile::applyFirstRunDefaults(runtime().store());
   // A player who turned the sound off stays silent after a relaunch; any other stored text
   // keeps the full volume that a launch starts with.

@@ -151,5 +151,82 @@ TYPED_TEST(KeyValueStoreContract, AChangeThatDoesNotCompleteStoresNoneOfItsSets)
   EXPECT_TRUE(s.setInt("balance", 3)) << "the store takes changes again";
 }
 
+SpinRecord spinOn(int machine, std::int32_t bet, std::int32_t win) {
+  SpinRecord r;
+  r.whenUtcMs = 1767225600000;
+  r.machine = machine;
+  r.bet = bet;
+  r.draws = {3, 17, 2, 9, 14};
+  r.stops = {1, 4, 7};
+  r.win = win;
+  r.multiplier = 1;
+  r.balanceAfter = 1000;
+  return r;
+}
+
+TYPED_TEST(KeyValueStoreContract, ASpinsRowIsStoredWithTheChangesSetsOrNotAtAll) {
+  KeyValueStore& s = *this->store_;
+  ASSERT_TRUE(s.setInt("balance", 100));
+  EXPECT_THROW(s.update([](KeyValueStore& view) {
+    view.setInt("balance", 130);
+    view.appendSpin(spinOn(1, 3, 30));
+    throw std::runtime_error("cut short after the row");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(s.getInt("balance"), 100);
+  EXPECT_TRUE(s.spins({}).empty());
+  EXPECT_TRUE(s.totals().empty());
+
+  ASSERT_TRUE(s.update([](KeyValueStore& view) {
+    view.setInt("balance", 130);
+    view.appendSpin(spinOn(1, 3, 30));
+  }));
+  const std::vector<SpinRecord> rows = s.spins({});
+  ASSERT_EQ(rows.size(), 1u);
+  SpinRecord expected = spinOn(1, 3, 30);
+  expected.id = 1;
+  EXPECT_EQ(rows[0], expected);  // every field as it went in, the draws in order
+  EXPECT_EQ(s.getInt("balance"), 130);
+}
+
+TYPED_TEST(KeyValueStoreContract, TheHistoryAnswersByMachineByIdAndTheNewestFirstCut) {
+  KeyValueStore& s = *this->store_;
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.appendSpin(spinOn(1 + i % 2, 3, i)));
+  auto ids = [](const std::vector<SpinRecord>& rows) {
+    std::vector<std::int64_t> out;
+    for (const SpinRecord& r : rows) out.push_back(r.id);
+    return out;
+  };
+  EXPECT_EQ(ids(s.spins({})), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ids(s.spins({.machine = 2, .last = 2, .id = std::nullopt})), (std::vector<std::int64_t>{4, 6}));
+  EXPECT_EQ(ids(s.spins({.machine = std::nullopt, .last = 3, .id = std::nullopt})), (std::vector<std::int64_t>{4, 5, 6}));
+  EXPECT_EQ(ids(s.spins({.machine = std::nullopt, .last = 1, .id = 2})), (std::vector<std::int64_t>{2}));
+  EXPECT_TRUE(s.spins({.machine = std::nullopt, .last = 1, .id = 7}).empty());
+  EXPECT_TRUE(s.spins({.machine = std::nullopt, .last = 0, .id = std::nullopt}).empty());
+}
+
+TYPED_TEST(KeyValueStoreContract, TheHistoryKeepsTheNewestRowsAndTheTotalsKeepEverySpin) {
+  KeyValueStore& s = *this->store_;
+  const std::int64_t past = 5;
+  // One change, so that the disk store commits once.
+  ASSERT_TRUE(s.update([&](KeyValueStore& view) {
+    for (std::int64_t i = 0; i < kSpinHistoryLimit + past; ++i)
+      view.appendSpin(spinOn(3, 10, i == 0 ? 5000 : static_cast<std::int32_t>(i % 7)));
+  }));
+  ASSERT_TRUE(s.addToTotals({.machine = 3, .wheelPrizes = 2000, .msPlayed = 1500}));
+  const std::vector<SpinRecord> rows = s.spins({.machine = std::nullopt, .last = 2 * kSpinHistoryLimit, .id = std::nullopt});
+  ASSERT_EQ(static_cast<std::int64_t>(rows.size()), kSpinHistoryLimit);
+  EXPECT_EQ(rows.front().id, past + 1);
+  EXPECT_EQ(rows.back().id, kSpinHistoryLimit + past);
+  const std::vector<PlayTotals> totals = s.totals();
+  ASSERT_EQ(totals.size(), 1u);
+  EXPECT_EQ(totals[0].machine, 3);
+  EXPECT_EQ(totals[0].spins, kSpinHistoryLimit + past);
+  EXPECT_EQ(totals[0].bet, 10 * (kSpinHistoryLimit + past));
+  EXPECT_EQ(totals[0].largestWin, 5000);  // the first spin's, long gone from the rows
+  EXPECT_EQ(totals[0].wheelPrizes, 2000);
+  EXPECT_EQ(totals[0].msPlayed, 1500);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -62,6 +62,7 @@ class DiskGame : public ::testing::Test {
     ASSERT_TRUE(w().runUntil([&] { return w().cab().countPending(); }, 10));
     const std::int32_t before = disk_->getInt(profile::kBalance);
     const int failuresBefore = recorder_->failures();
+    const std::size_t rowsBefore = disk_->spins({}).size();
     fault();
     auto longest = std::chrono::steady_clock::duration::zero();
     ASSERT_TRUE(w().runUntil([&] {
@@ -83,6 +84,7 @@ class DiskGame : public ::testing::Test {
     EXPECT_NE(warning().find("cannot save"), std::string::npos) << "the player is not told: " << warning();
     EXPECT_NE(warning().find(says), std::string::npos) << warning();
     EXPECT_TRUE(w().logHas("could not save \"balance\""));
+    EXPECT_EQ(disk_->spins({}).size(), rowsBefore) << "the spin's row was stored without its win";
     // A frame waits for a lock a little, never for seconds.
     EXPECT_LT(std::chrono::duration<double>(longest).count(), 1.0);
 
@@ -90,6 +92,11 @@ class DiskGame : public ::testing::Test {
     w().run(1.2);
     EXPECT_EQ(disk_->getInt(profile::kBalance), before + win) << "the owed win did not reach the store";
     EXPECT_EQ(profile::wallet(w().rt()).owed(), 0);
+    // Its row came with it, holding the balance the win left.
+    const std::vector<SpinRecord> rows = disk_->spins({});
+    ASSERT_EQ(rows.size(), rowsBefore + 1);
+    EXPECT_EQ(rows.back().win, win);
+    EXPECT_EQ(rows.back().balanceAfter, before + win);
     EXPECT_EQ(warning(), "") << "the line stays after the game could save again";
     expectMeterShowsTheStore("after the fault");
     expectReopenedIntact();
@@ -288,8 +295,9 @@ TEST_F(DiskGame, AFolderRemovedUnderTheGameIsNoticedAndWhatItOwesIsKept) {
   EXPECT_EQ(profile::wallet(w().rt()).owed(), win);
   EXPECT_EQ(w().find("creditText").text().value, formatN0(std::int64_t{before} + win));
   EXPECT_NE(warning().find("was the profile's folder removed?"), std::string::npos) << warning();
-  EXPECT_TRUE(w().logHas("could not save \"balance\" = " + std::to_string(before + win) + " to " +
-                         storeFile(dir_.path).string()));
+  // The win and the spin's row it pays, in one change.
+  EXPECT_TRUE(w().logHas("could not save \"balance\" = " + std::to_string(before + win) + ", \"spin\" = "));
+  EXPECT_TRUE(w().logHas(" to " + storeFile(dir_.path).string()));
   EXPECT_FALSE(profile::wallet(w().rt()).settle()) << "nothing can be stored where the file was";
 }
 

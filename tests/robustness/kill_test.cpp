@@ -13,6 +13,10 @@
 // change apart: every other run is seeded with points past the threshold and a multiplier
 // pending, so that level-ups and multiplied wins are cut by kills too.
 //
+// The spin history is checked as one more key, "spin": the id of its newest row, announced with
+// the change that pays the spin. So a kill loses at most the spin under way, never one stored
+// before it, and the rows below the newest run on without a gap.
+//
 // The check runs on a copy of the database and its -wal (the -shm index is rebuilt), so that the
 // restarted game recovers the original file itself, as a player's next launch would.
 //
@@ -100,9 +104,13 @@ struct Expectation {
 
 struct TraceSummary {
   int sets = 0;
+  int spins = 0;  // changes confirmed with a spin's row
   bool cutInsideASet = false;
   std::vector<std::string> faults;  // changes that split what belongs together
 };
+
+// The pseudo-key of the spin history in the trace: the newest row's id.
+constexpr std::string_view kSpinKey = "spin";
 
 // Keys that change together or not at all: a level-up spends the points and raises the level;
 // the box multiplier is used up by the change that pays the win it multiplied.
@@ -113,6 +121,8 @@ std::string splitChange(const std::map<std::string, std::string>& sets) {
   const auto multiplier = sets.find(std::string(profile::kMultiBoxVal));
   if (multiplier != sets.end() && multiplier->second == "1" && !sets.count(std::string(profile::kBalance)))
     return "the box multiplier was used up in a change apart from the win it multiplied";
+  if (multiplier != sets.end() && multiplier->second == "1" && !sets.count(std::string(kSpinKey)))
+    return "the box multiplier was used up in a change apart from its spin's row";
   return {};
 }
 
@@ -124,7 +134,10 @@ std::map<std::string, std::string> parseSets(const std::string& text) {
     const std::size_t close = text.find("\" = ", pos + 1);
     if (close == std::string::npos) return {};
     const std::size_t next = text.find(", \"", close + 4);
-    sets[text.substr(pos + 1, close - pos - 1)] = text.substr(close + 4, next == std::string::npos ? std::string::npos : next - close - 4);
+    std::string key = text.substr(pos + 1, close - pos - 1);
+    // Totals ride with the spin's row, which is checked; alone they carry no credit.
+    if (key != "play totals")
+      sets[std::move(key)] = text.substr(close + 4, next == std::string::npos ? std::string::npos : next - close - 4);
     if (next == std::string::npos) break;
     pos = next + 2;
   }
@@ -162,6 +175,7 @@ TraceSummary applyTrace(const std::string& text, Expectation& e) {
     if (phase == 1) {
       for (const auto& [key, value] : sets) e.confirmed[key] = value;
       ++s.sets;
+      if (sets.count(std::string(kSpinKey))) ++s.spins;
     }
   }
   s.cutInsideASet = !e.pending.empty();
@@ -202,6 +216,15 @@ std::vector<std::string> checkStore(const fs::path& checkDir, Expectation& e) {
   // The hint's key beside them: the game stores it as it stores them, and a kill may cut it too.
   const profile::KeyInfo hint{profile::kAutoSpinHintSeen, profile::KeyKind::integer, "the SPIN hint seen"};
   now[std::string(hint.name)] = RecordingStore::describe(*store, hint);
+  const std::vector<SpinRecord> rows = store->spins({.machine = std::nullopt, .last = kSpinHistoryLimit, .id = std::nullopt});
+  now[std::string(kSpinKey)] = rows.empty() ? "(absent)" : std::to_string(rows.back().id);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].id != rows[i - 1].id + 1) {
+      faults.push_back("the spin history lacks the rows between " + std::to_string(rows[i - 1].id) + " and " +
+                       std::to_string(rows[i].id));
+      break;
+    }
+  }
   auto confirmedOf = [&](const std::string& key) {
     const auto it = e.confirmed.find(key);
     return it == e.confirmed.end() ? std::string("(absent)") : it->second;
@@ -427,7 +450,7 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
   const double windowEnd = startupMs + std::max(static_cast<double>(windowMs), startupMs);
   std::uniform_real_distribution<double> delay(0, windowEnd);
   long restarts = 0, failures = 0, insideASet = 0, insideAPair = 0, beforeAnySet = 0, endedEarly = 0;
-  long long setsConfirmed = 0;
+  long long setsConfirmed = 0, spinsConfirmed = 0, cutASpin = 0;
   for (long i = 0; i < kills; ++i) {
     const std::string& scene = scenes[rng() % 8];
     const auto at = std::chrono::duration<double, std::milli>(delay(rng));
@@ -460,6 +483,8 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
     }
     const TraceSummary s = applyTrace(slurp(trace), expect);
     setsConfirmed += s.sets;
+    spinsConfirmed += s.spins;
+    if (s.cutInsideASet && expect.pending.back().count(std::string(kSpinKey))) ++cutASpin;
     if (s.cutInsideASet) ++insideASet;
     if (s.cutInsideASet && expect.pending.back().size() > 1) ++insideAPair;
     if (s.sets == 0 && !s.cutInsideASet) ++beforeAnySet;
@@ -478,7 +503,8 @@ TEST(KillTest, EveryKillLeavesAStoreHoldingAStateTheGameStored) {
             << insideASet << " kills cut a set between its announcement and its confirmation (" << insideAPair
             << " of them a change of two keys), " << beforeAnySet
             << " came before the run's first set, " << endedEarly << " runs ended early; " << setsConfirmed
-            << " sets confirmed; start-up " << startupMs << " ms, kills in [0, " << windowEnd << "] ms, seed "
+            << " sets confirmed, " << spinsConfirmed << " of them with a spin's row (" << cutASpin
+            << " kills cut one); start-up " << startupMs << " ms, kills in [0, " << windowEnd << "] ms, seed "
             << seed << "\n";
   RecordProperty("kills", static_cast<int>(kills));
   RecordProperty("failures", static_cast<int>(failures));

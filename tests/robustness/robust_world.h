@@ -134,6 +134,15 @@ class RecordingStore final : public KeyValueStore {
     return true;
   }
   std::string_view lastWriteFailure() const override { return inner_->lastWriteFailure(); }
+  // The history and totals go through update(), so that a failed one counts as a failure.
+  bool appendSpin(const SpinRecord& spin) override {
+    return update([&](KeyValueStore& view) { view.appendSpin(spin); });
+  }
+  bool addToTotals(const PlayTotals& more) override {
+    return update([&](KeyValueStore& view) { view.addToTotals(more); });
+  }
+  std::vector<SpinRecord> spins(const SpinQuery& query) override { return inner_->spins(query); }
+  std::vector<PlayTotals> totals() override { return inner_->totals(); }
 
   // The value of a key as "123", "\"on\"" or "(absent)", as read from a store now.
   static std::string describe(KeyValueStore& store, const profile::KeyInfo& k) {
@@ -170,6 +179,8 @@ class RecordingStore final : public KeyValueStore {
       change(*this);
       return true;
     }
+    bool appendSpin(const SpinRecord& spin) override { return view_.appendSpin(spin); }
+    bool addToTotals(const PlayTotals& more) override { return view_.addToTotals(more); }
 
    private:
     KeyValueStore& view_;

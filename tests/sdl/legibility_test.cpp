@@ -24,6 +24,7 @@
 #include "content/ui_manager.h"
 #include "machines/win_celebration.h"
 #include "progression/level_info.h"
+#include "profile/play_settings.h"
 #include "platform/sdl/scene_drawer.h"
 #include "sdl/sdl_test_support.h"
 
@@ -209,6 +210,28 @@ void winMarks(GameFixture& g, const std::string& scene, bool smallest) {
   }
 }
 
+// A history and totals on every machine (the largest figures the screens show), then machine 1.
+void playedRecords(GameFixture& g) {
+  for (int m = 1; m <= 8; ++m) {
+    for (int i = 0; i < 12; ++i) {
+      SpinRecord r;
+      r.whenUtcMs = 1767225600000 + i * 60000;
+      r.machine = m;
+      r.bet = 50000;
+      r.draws = {0, 0, 2, 4, 6};
+      r.stops = {2, 4, 6};
+      r.win = i == 0 ? 2000000000 : 0;
+      r.multiplier = i == 1 ? 19 : 1;
+      r.doubled = i == 1;
+      r.balanceAfter = 2000000000;
+      g.t.store->appendSpin(r);
+    }
+    g.t.store->addToTotals({.machine = m, .wheels = 1, .wheelPrizes = 50000, .msPlayed = 3600000 * 99});
+  }
+  g.open("machine1");
+  g.t.run(1);
+}
+
 std::vector<State> states() {
   std::vector<State> all = {
       {"lobby", [](GameFixture& g) { g.open("lobby"); g.t.run(1); }},
@@ -253,6 +276,20 @@ std::vector<State> states() {
       {"mega win", tierWin, kMegaWin},
       {"epic win", tierWin, kEpicWin},
       {"out of credits", [](GameFixture& g) { g.open("machine3", 2); g.t.run(1); }},
+      {"lobby reminder offer",
+       [](GameFixture& g) {
+         g.t.store->setInt(profile::kLevelNumber, 3);
+         g.t.rt().loadSceneNow("splash");
+         g.t.run(3.5);
+       }},
+      {"machine reminder",
+       [](GameFixture& g) {
+         g.t.store->setInt(profile::kReminderMinutes, 15);
+         g.open("machine2");
+         g.t.run(15 * 60 + 1);
+       }},
+      {"statistics", [](GameFixture& g) { playedRecords(g); g.tap("openMenu"); g.tap("openStatistics"); }},
+      {"history", [](GameFixture& g) { playedRecords(g); g.tap("openMenu"); g.tap("openHistory"); }},
       {"double-win timer",
        [](GameFixture& g) {
          g.open("machine5");

@@ -13,6 +13,7 @@
 #include "platform/ads.h"
 #include "platform/headless/script.h"
 #include "platform/headless/script_runner.h"
+#include "profile/play_settings.h"
 #include "profile/profile.h"
 #include "sdl/sdl_test_support.h"
 
@@ -38,8 +39,9 @@ class WindowPlay : public ::testing::Test {
     go.seed = 4;
     go.draws = std::move(draws);
     game = makeGame(go, window->audio());
-    // A player of level 2: the lobby's second machine is open.
+    // A player of level 2: the lobby's second machine is open; the reminder offer was answered.
     game.store->setInt(profile::kLevelNumber, 2);
+    game.store->setInt(profile::kReminderMinutes, 0);
     game.runtime->log().setCapture(true);
     startGame(game, scene);
     runner = std::make_unique<ScriptRunner>(rt(), 1.0 / 60, game.settableClock.get());
