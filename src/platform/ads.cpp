@@ -52,14 +52,17 @@ std::shared_ptr<AdNetwork> AdNetwork::install(Runtime& runtime, AdAnswerMode mod
   Runtime* rt = &runtime;
   net->setLog([rt](const std::string& line) { rt->writeLog(line); });
   runtime.provide<AdNetwork>(net);
+  // Pumped while the runtime still provides it. Single thread: nothing frees it between the
+  // check and the call, so a test of the count stands in for a lock() (two atomic operations)
+  // in each of the two calls of every frame.
   std::weak_ptr<AdNetwork> weak = net;
+  AdNetwork* raw = net.get();
   runtime.addServicePump(
-      [weak](const Clocks& clocks) {
-        if (auto n = weak.lock()) n->pump(clocks.game);
+      [weak, raw](const Clocks& clocks) {
+        if (!weak.expired()) raw->pump(clocks.game);
       },
-      [weak](const Clocks&) {
-        auto n = weak.lock();
-        return n ? n->nextDueTime() : std::numeric_limits<double>::infinity();
+      [weak, raw](const Clocks&) {
+        return weak.expired() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
       });
   return net;
 }
