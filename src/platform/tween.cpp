@@ -387,13 +387,17 @@ double TweenEngine::nextEventTime() const {
   double best = kInf;
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
-      if (t.done || t.target.expired()) continue;
-      if (!t.begun || t.duration == 0) {
-        best = std::min(best, t.t0);
-        continue;
+      if (t.done) continue;
+      double next = t.t0;
+      if (t.begun && t.duration != 0) {
+        // Legs done by the latest advance, as step() counts them (a truncation, not floor()).
+        const double legs = (lastNow_ - t.t0 + kEps) * t.perLeg;
+        const double done = legs >= 0 && legs < 9.0e15 ? static_cast<double>(static_cast<std::int64_t>(legs))
+                                                         : std::floor(legs);
+        next = std::min(t.t0 + (done + 1) * t.duration, t.t0 + t.span);
       }
-      const double legs = std::floor((lastNow_ - t.t0 + kEps) * t.perLeg);
-      best = std::min({best, t.t0 + (legs + 1) * t.duration, t.t0 + t.span});
+      // A tween whose target has gone ends quietly: no event. Tested last, where it matters.
+      if (next < best && !t.target.expired()) best = next;
     }
   }
   return best;
