@@ -141,6 +141,7 @@ void AdNetwork::destroyBanner(AdHandle h) {
   Banner& b = banner(h);  // throws for a banner that is not there
   forget(b.onLoaded);
   forget(b.onFailed);
+  if (b.loaded) --bannersLoaded_;
   banners_.erase(h);
 }
 
@@ -178,6 +179,7 @@ void AdNetwork::showInterstitial(AdHandle h) {
   if (!i.loaded) return;
   i.loaded = false;
   i.showing = true;
+  ++interstitialsShowing_;
   i.spent = true;
   i.shownStamp = nextId_++;
   i.shownAt = now_;
@@ -305,6 +307,7 @@ void AdNetwork::deliver(const Pending& p) {
       Banner& b = it->second;
       b.openRequest = 0;
       if (p.event == Event::Loaded) {
+        if (!b.loaded) ++bannersLoaded_;
         b.loaded = true;
         note("ad: banner loaded");
         call(b.onLoaded);
@@ -321,6 +324,7 @@ void AdNetwork::deliver(const Pending& p) {
       if (p.event == Event::Closed) {
         if (!i.showing || i.shownStamp != p.stamp) return;
         i.showing = false;
+        --interstitialsShowing_;
         note("ad: inter closed");
         call(i.onClosed);
         forgetReleased();
@@ -422,16 +426,19 @@ bool AdNetwork::handleScriptCommand(const std::string& words) {
 
 AdNetwork::Screen AdNetwork::screen() const {
   Screen s;
-  for (auto& [h, b] : banners_)
-    if (b.loaded) {
-      s.banner = true;
-      s.bannerPosition = b.position;
-    }
-  for (auto& [h, i] : inters_)
-    if (i.showing) {
-      s.interstitial = true;
-      s.interstitialShownAt = i.shownAt;
-    }
+  // Polled every frame: the walks run only when the counts say there is something to find.
+  if (bannersLoaded_ > 0)
+    for (auto& [h, b] : banners_)
+      if (b.loaded) {
+        s.banner = true;
+        s.bannerPosition = b.position;
+      }
+  if (interstitialsShowing_ > 0)
+    for (auto& [h, i] : inters_)
+      if (i.showing) {
+        s.interstitial = true;
+        s.interstitialShownAt = i.shownAt;
+      }
   s.video = videoState_.showing;
   s.videoShownAt = videoState_.shownAt;
   return s;

@@ -224,6 +224,8 @@ class AdNetwork {
   int requests_ = 0;
   std::map<AdHandle, Banner> banners_;
   std::map<AdHandle, Interstitial> inters_;
+  int bannersLoaded_ = 0;         // banners with loaded set
+  int interstitialsShowing_ = 0;  // interstitials with showing set
   Video videoState_;
   RewardedVideo video_;
   std::vector<Pending> pending_;
