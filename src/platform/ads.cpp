@@ -141,7 +141,7 @@ void AdNetwork::destroyBanner(AdHandle h) {
   Banner& b = banner(h);  // throws for a banner that is not there
   forget(b.onLoaded);
   forget(b.onFailed);
-  if (b.loaded) --bannersLoaded_;
+  if (b.loaded) shownChanged_ = true;
   banners_.erase(h);
 }
 
@@ -179,7 +179,7 @@ void AdNetwork::showInterstitial(AdHandle h) {
   if (!i.loaded) return;
   i.loaded = false;
   i.showing = true;
-  ++interstitialsShowing_;
+  shownChanged_ = true;
   i.spent = true;
   i.shownStamp = nextId_++;
   i.shownAt = now_;
@@ -307,7 +307,7 @@ void AdNetwork::deliver(const Pending& p) {
       Banner& b = it->second;
       b.openRequest = 0;
       if (p.event == Event::Loaded) {
-        if (!b.loaded) ++bannersLoaded_;
+        shownChanged_ = true;
         b.loaded = true;
         note("ad: banner loaded");
         call(b.onLoaded);
@@ -324,7 +324,7 @@ void AdNetwork::deliver(const Pending& p) {
       if (p.event == Event::Closed) {
         if (!i.showing || i.shownStamp != p.stamp) return;
         i.showing = false;
-        --interstitialsShowing_;
+        shownChanged_ = true;
         note("ad: inter closed");
         call(i.onClosed);
         forgetReleased();
@@ -425,20 +425,24 @@ bool AdNetwork::handleScriptCommand(const std::string& words) {
 }
 
 AdNetwork::Screen AdNetwork::screen() const {
-  Screen s;
-  // Polled every frame: the walks run only when the counts say there is something to find.
-  if (bannersLoaded_ > 0)
+  // Polled every frame: the banners and interstitials are walked again only after one of them
+  // loaded, went or was shown or closed.
+  if (shownChanged_) {
+    Screen s;
     for (auto& [h, b] : banners_)
       if (b.loaded) {
         s.banner = true;
         s.bannerPosition = b.position;
       }
-  if (interstitialsShowing_ > 0)
     for (auto& [h, i] : inters_)
       if (i.showing) {
         s.interstitial = true;
         s.interstitialShownAt = i.shownAt;
       }
+    shown_ = s;
+    shownChanged_ = false;
+  }
+  Screen s = shown_;
   s.video = videoState_.showing;
   s.videoShownAt = videoState_.shownAt;
   return s;

@@ -224,8 +224,9 @@ class AdNetwork {
   int requests_ = 0;
   std::map<AdHandle, Banner> banners_;
   std::map<AdHandle, Interstitial> inters_;
-  int bannersLoaded_ = 0;         // banners with loaded set
-  int interstitialsShowing_ = 0;  // interstitials with showing set
+  // screen()'s banner and interstitial parts, worked out again after a change to them.
+  mutable Screen shown_;
+  mutable bool shownChanged_ = false;
   Video videoState_;
   RewardedVideo video_;
   std::vector<Pending> pending_;
