@@ -37,6 +37,12 @@ class AutoSpinPlayer {
   explicit AutoSpinPlayer(Runtime& rt) : rt_(rt) {}
   long spins() const { return spins_; }
   // Auto spin running with nothing over the cabinet.
+  // The bonus wheel's panel is up (the costliest screen to draw in software).
+  bool wheelUp() const {
+    Scene* scene = rt_.scene();
+    Object* wheel = scene ? scene->find("spinWheelGame") : nullptr;
+    return wheel && wheel->shownInHierarchy() && !wheel->destroyPending();
+  }
   bool plainAutoSpin() const {
     Scene* scene = rt_.scene();
     Object* machine = scene ? scene->find("machine") : nullptr;
@@ -95,10 +101,12 @@ void WindowSession(benchmark::State& state, bool software) {
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> plain;  // frame times of plain auto spin, in order
-    double allMs = 0, rssAfterStart = 0;
+    double allMs = 0, rssAfterStart = 0, wheelMs = 0;
+    long wheelFrames = 0;
     for (long i = 0; i < frames; ++i) {
       player.step();
       const bool counted = i >= 100 && player.plainAutoSpin();  // after the first rasters are made
+      const bool wheel = i >= 100 && player.wheelUp();
       const auto t0 = Clock::now();
       window->pumpEvents(rt);
       rt.frame(1.0 / 60);
@@ -106,6 +114,10 @@ void WindowSession(benchmark::State& state, bool software) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       allMs += ms;
       if (counted) plain.push_back(ms);
+      if (wheel) {
+        wheelMs += ms;
+        ++wheelFrames;
+      }
       if (plain.size() == static_cast<std::size_t>(kWindow) && rssAfterStart == 0) rssAfterStart = residentMb();
     }
     if (plain.size() < 2 * static_cast<std::size_t>(kWindow)) {
@@ -120,6 +132,8 @@ void WindowSession(benchmark::State& state, bool software) {
     state.counters["all_frame_ms"] = allMs / static_cast<double>(frames);
     state.counters["first_frame_ms"] = firstMs / kWindow;
     state.counters["last_frame_ms"] = lastMs / kWindow;
+    state.counters["wheel_frame_ms"] = wheelFrames > 0 ? wheelMs / static_cast<double>(wheelFrames) : 0;
+    state.counters["wheel_frames"] = static_cast<double>(wheelFrames);
     state.counters["rss_start_MB"] = rssAfterStart;
     state.counters["rss_end_MB"] = residentMb();
     state.counters["peak_rss_MB"] = bench::peakMemoryKb() / 1024;

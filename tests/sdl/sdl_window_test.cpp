@@ -127,6 +127,36 @@ TEST_F(WindowTest, ChildTransformFollowsParentRotationAndScale) {
   EXPECT_TRUE(near(at(img, *window, {100, -100}), kBackground));  // where a clockwise turn would put it
 }
 
+// The dark layer behind popups is art of one colour stretched over the screen: it darkens what
+// lies under it by its alpha, upright or turned, and covers no more than its own area.
+TEST_F(WindowTest, AShadeOfOneColourDarkensWhatLiesUnderIt) {
+  open();
+  load([](Scene& s) {
+    flatRect(s.root(), "background", {}, {1280, 720}, kWhite);
+    Object& shade = s.root().addChild("shade");
+    shade.setLocalPosition({-300, 0, 0});
+    shade.setSize({400, 300});
+    shade.image().sprite = "popupShade";
+    shade.image().color = {0, 0, 0, 0.6f};
+    Object& turned = s.root().addChild("turned");
+    turned.setLocalPosition({300, 0, 0});
+    turned.setRotation(30);
+    turned.setSize({200, 200});
+    turned.image().sprite = "popupShade";
+    turned.image().color = {1, 1, 1, 0.5f};
+  });
+  step();
+  PixelImage img = shot();
+  const Color darkened{0.4f, 0.4f, 0.4f, 1};
+  EXPECT_TRUE(near(at(img, *window, {-300, 0}), darkened));
+  EXPECT_TRUE(near(at(img, *window, {-110, 140}), darkened));  // near its corner
+  EXPECT_TRUE(near(at(img, *window, {-80, 0}), kWhite));       // beside it
+  const Color half{0.5f, 0.5f, 0.5f, 1};                       // black art at half alpha
+  EXPECT_TRUE(near(at(img, *window, {300, 0}), half));
+  EXPECT_TRUE(near(at(img, *window, {334, 126}), half));   // inside the turned square, past its upright edge
+  EXPECT_TRUE(near(at(img, *window, {390, 90}), kWhite));  // a corner the turn moved away
+}
+
 TEST_F(WindowTest, LongTextShrinksToItsObjectsWidth) {
   open();
   load([](Scene& s) {

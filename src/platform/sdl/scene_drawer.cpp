@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/sdl/pixel_image.h"
@@ -75,6 +76,25 @@ bool isOpaque(SDL_Surface* s) {
   }
   SDL_UnlockSurface(s);
   return opaque;
+}
+
+// The one colour of a raster whose pixels are all alike, if they are.
+std::optional<Color> flatColourOf(SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return std::nullopt;
+  if (SDL_LockSurface(s) != 0) return std::nullopt;
+  Uint32 first;
+  std::memcpy(&first, s->pixels, 4);
+  bool flat = true;
+  for (int y = 0; y < s->h && flat; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    flat = std::memcmp(row, &first, 4) == 0;
+    for (int x = 1; x < s->w && flat; ++x) flat = std::memcmp(row + x * 4, &first, 4) == 0;
+  }
+  SDL_UnlockSurface(s);
+  if (!flat) return std::nullopt;
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(first, s->format, &r, &g, &b, &a);
+  return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
 }
 
 bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPointerDown.empty() || !b.onPointerUp.empty(); }
@@ -213,6 +233,10 @@ void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
     drawLabel(o.id() * 2 + 1, im.sprite, kMissingLabelSize, m, sz, TextAlign::Center, {1, 1, 1, c.a}, Tint{}, clip);
     return;
   }
+  if (r->flat) {
+    fillRect(m, sz, times(r->flatColour, c.r, c.g, c.b, c.a), clip);
+    return;
+  }
   drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque);
 }
 
@@ -318,11 +342,12 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
   std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
   bool opaque = isOpaque(surf);
+  const std::optional<Color> flat = flatColourOf(surf);
   SDL_FreeSurface(surf);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  s.rasters.push_back({bucket, pixels, tex, opaque, frame_});
+  s.rasters.push_back({bucket, pixels, tex, opaque, flat.has_value(), flat.value_or(Color{}), frame_});
   rasterPixels_ += pixels;
   if (rasterPixels_ > kRasterPixelBudget) trimRasters();
   // The budget may just have removed an older raster of this sprite: find the new one again.

@@ -54,6 +54,10 @@ class SceneDrawer {
     std::size_t pixels = 0;
     SDL_Texture* tex = nullptr;
     bool opaque = false;  // every pixel solid: drawn without blending when not faded (much faster in software)
+    // Every pixel the same colour (a shade stretched over the screen): drawn as a fill of it,
+    // which costs a fraction of a scaled, blended copy in software.
+    bool flat = false;
+    Color flatColour{};
     std::uint64_t used = 0;
   };
   struct Sprite {
