@@ -388,14 +388,9 @@ double TweenEngine::nextEventTime() const {
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
       if (t.done) continue;
-      double next = t.t0;
-      if (t.begun && t.duration != 0) {
-        // Legs done by the latest advance, as step() counts them (a truncation, not floor()).
-        const double legs = (lastNow_ - t.t0 + kEps) * t.perLeg;
-        const double done = legs >= 0 && legs < 9.0e15 ? static_cast<double>(static_cast<std::int64_t>(legs))
-                                                         : std::floor(legs);
-        next = std::min(t.t0 + (done + 1) * t.duration, t.t0 + t.span);
-      }
+      // A leg's turn is no event: a value is worked out from the total time, so a frame at the
+      // turn sets nothing that a later frame would not set the same.
+      const double next = t.begun ? t.t0 + t.span : t.t0;
       // A tween whose target has gone ends quietly: no event. Tested last, where it matters.
       if (next < best && !t.target.expired()) best = next;
     }
