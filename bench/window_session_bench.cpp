@@ -1,6 +1,8 @@
 // A long window session of auto spin, offscreen, on each renderer: frame time at the start and at
 // the end, and memory, so that anything that piles up over a session shows. The frames compared
-// are those of plain auto spin (no popup up), so that the ends show the same play.
+// are those of plain auto spin (no popup up), so that the ends show the same play. Memory per
+// frame is the growth over the session's second half, beside the bare SDL2 program's
+// (bench/first_frame/bare_window.cpp) over the second half of as many frames.
 //
 // Run by hand: build/bench/velmora_bench --benchmark_filter=WindowSession
 // VELMORA_SESSION_FRAMES sets the length (default 12,000 frames, 200 s of play). The player
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -29,6 +32,22 @@ double residentMb() {
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The bare SDL2 program's resident memory (kilobytes) halfway through `frames` frames and after
+// them, with the same renderer; false when it did not run.
+bool bareMemory(long frames, bool software, double& kbHalfway, double& kbAtEnd) {
+  const std::string command = std::string("SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} VELMORA_RENDERER=") +
+                              (software ? "software" : "accelerated") + " VELMORA_BARE_FRAMES=" + std::to_string(frames) +
+                              " '" + VELMORA_BARE_WINDOW + "' 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return false;
+  long start = 0, end = 0;
+  const bool read = std::fscanf(out, "%ld %ld", &start, &end) == 2;
+  const bool ran = pclose(out) == 0 && read;
+  kbHalfway = static_cast<double>(start);
+  kbAtEnd = static_cast<double>(end);
+  return ran;
 }
 
 // What a player at the keyboard does to keep auto spin going.
@@ -103,6 +122,7 @@ void WindowSession(benchmark::State& state, bool software) {
     std::vector<double> plain;  // frame times of plain auto spin, in order
     double allMs = 0, rssAfterStart = 0, wheelMs = 0;
     long wheelFrames = 0;
+    double rssHalfway = 0;
     for (long i = 0; i < frames; ++i) {
       player.step();
       const bool counted = i >= 100 && player.plainAutoSpin();  // after the first rasters are made
@@ -119,6 +139,7 @@ void WindowSession(benchmark::State& state, bool software) {
         ++wheelFrames;
       }
       if (plain.size() == static_cast<std::size_t>(kWindow) && rssAfterStart == 0) rssAfterStart = residentMb();
+      if (i + 1 == frames / 2) rssHalfway = residentMb();
     }
     if (plain.size() < 2 * static_cast<std::size_t>(kWindow)) {
       state.SkipWithError("too few frames of plain auto spin: make the session longer");
@@ -137,6 +158,15 @@ void WindowSession(benchmark::State& state, bool software) {
     state.counters["rss_start_MB"] = rssAfterStart;
     state.counters["rss_end_MB"] = residentMb();
     state.counters["peak_rss_MB"] = bench::peakMemoryKb() / 1024;
+    // Growth over the second half of the session (every screen has been drawn by then), per
+    // frame, beside the bare program's over the second half of as many frames (the goal: no faster).
+    const double half = static_cast<double>(frames - frames / 2);
+    state.counters["growth_kB_per_frame"] = (residentMb() - rssHalfway) * 1024 / half;
+    double bareHalfway = 0, bareEnd = 0;
+    if (bareMemory(frames, software, bareHalfway, bareEnd)) {
+      state.counters["bare_growth_kB_per_frame"] = (bareEnd - bareHalfway) / half;
+      state.counters["bare_rss_MB"] = bareEnd / 1024;
+    }
     state.counters["spins"] = static_cast<double>(player.spins());
     state.SetLabel(window->rendererName() + ", " + std::to_string(frames) + " frames");
   }
