@@ -57,10 +57,10 @@ void BM_FullGameWorkers(benchmark::State& state) {
   SimCommandOptions o;
   o.machine = 3;
   o.threads = static_cast<int>(state.range(0));
-  o.spins = 20000LL * o.threads;
+  o.spins = 100000LL * o.threads;
   SimCommandOptions one = o;
   one.threads = 1;
-  one.spins = 20000;
+  one.spins = 100000;
   auto seconds = [](const SimCommandOptions& options) {
     const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(runSimulation(options));
