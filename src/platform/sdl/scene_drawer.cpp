@@ -104,6 +104,9 @@ bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPo
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
     : renderer_(renderer), geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE);
   white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   if (white_) {
     const Uint32 px = 0xffffffffu;
@@ -127,6 +130,9 @@ void SceneDrawer::dropTextures() {
   for (auto& [key, t] : texts_)
     if (t.tex) SDL_DestroyTexture(t.tex);
   texts_.clear();
+  for (auto& [slot, t] : turned_)
+    if (t.copy) SDL_DestroyTexture(t.copy);
+  turned_.clear();
 }
 
 bool SceneDrawer::ensureFont() {
@@ -187,6 +193,15 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
 
 void SceneDrawer::endFrame() {
   ++frame_;
+  // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (it->second.used + 1 < frame_) {
+      if (it->second.copy) SDL_DestroyTexture(it->second.copy);
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   if (frame_ % kTextIdleFrames != 0) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + kTextIdleFrames < frame_) {
@@ -237,7 +252,7 @@ void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
     fillRect(m, sz, times(r->flatColour, c.r, c.g, c.b, c.a), clip);
     return;
   }
-  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque);
+  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
 }
 
 void SceneDrawer::drawText(const Object& co, const Placement& p, Tint tint) {
@@ -264,10 +279,11 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
   if (align == TextAlign::Right) cx = (box.x > 0 ? box.x / 2 : 0) - halfLocal;
   Affine at = m * Affine{1, 0, 0, 1, cx, 0};
   if (boundsOf(at, {dw / sx, dh / sy}).intersect(clip).empty()) return;
-  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a));
+  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a), false, key * 2 + 1);
 }
 
-void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque) {
+void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque,
+                              std::uint64_t slot) {
   Vec2 centre = m.apply(localCentre);
   float angle = screenAngle(m);
   bool mirrored = mirrors(m);
@@ -290,8 +306,67 @@ void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentr
     }
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   } else {
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    drawTurned(tex, dst, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, slot);
   }
+}
+
+void SceneDrawer::drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip,
+                             std::uint64_t slot) {
+  if (!software_ || slot == 0) {
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+    return;
+  }
+  Turned& t = turned_[slot];
+  const bool same = t.source == tex && t.w == dst.w && t.h == dst.h && t.angle == angle && t.flip == flip &&
+                    t.texturesMade == texturesMade_;
+  t.used = frame_;
+  if (!same) {
+    // First drawn so, or moving: turned as before; a copy is made if the next frame draws it alike.
+    if (t.copy) SDL_DestroyTexture(t.copy);
+    t = Turned{tex, dst.w, dst.h, angle, flip, texturesMade_, nullptr, 0, 0, frame_};
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+    return;
+  }
+  if (!t.copy) {
+    const double rad = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
+    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    t.copyW = static_cast<int>(std::ceil(dst.w * c + dst.h * s)) + 2;
+    t.copyH = static_cast<int>(std::ceil(dst.w * s + dst.h * c)) + 2;
+    t.copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.copyW, t.copyH);
+    SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
+    if (!t.copy || SDL_SetRenderTarget(renderer_, t.copy) != 0) {
+      if (t.copy) SDL_DestroyTexture(t.copy);
+      t.copy = nullptr;
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+      return;
+    }
+    // The art's own pixels, turned: its tint and alpha apply when the copy is drawn.
+    Uint8 r, g, b, a;
+    SDL_BlendMode mode;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    const SDL_FRect inside{(static_cast<float>(t.copyW) - dst.w) / 2, (static_cast<float>(t.copyH) - dst.h) / 2, dst.w, dst.h};
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &inside, angle, nullptr, flip);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetTextureColorMod(tex, r, g, b);
+    SDL_SetTextureAlphaMod(tex, a);
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureBlendMode(t.copy, SDL_BLENDMODE_BLEND);
+  }
+  const SDL_FRect at{dst.x + dst.w / 2 - static_cast<float>(t.copyW) / 2, dst.y + dst.h / 2 - static_cast<float>(t.copyH) / 2,
+                     static_cast<float>(t.copyW), static_cast<float>(t.copyH)};
+  Uint8 r, g, b, a;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_SetTextureColorMod(t.copy, r, g, b);
+  SDL_SetTextureAlphaMod(t.copy, a);
+  SDL_RenderCopyF(renderer_, t.copy, nullptr, &at);
 }
 
 void SceneDrawer::fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip) {
@@ -340,6 +415,7 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
     return nullptr;
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
+  ++texturesMade_;
   std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
   bool opaque = isOpaque(surf);
   const std::optional<Color> flat = flatColourOf(surf);
@@ -410,6 +486,7 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   }
   if (!s) return nullptr;
   e.tex = SDL_CreateTextureFromSurface(renderer_, s);
+  ++texturesMade_;
   e.w = s->w;
   e.h = s->h;
   SDL_FreeSurface(s);
