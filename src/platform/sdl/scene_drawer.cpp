@@ -25,6 +25,8 @@ constexpr int kMaxTextPx = 400;
 constexpr std::uint64_t kTextIdleFrames = 300;
 constexpr float kMissingLabelSize = 12;
 constexpr float kMaxDrawnUpright = 32768, kMaxDrawnRotated = 8192;
+// The largest turned copy kept (16 MB): larger art is turned in every frame, as it comes.
+constexpr int kMaxTurnedCopy = 2048;
 
 Uint8 to255(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -321,22 +323,32 @@ void SceneDrawer::drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle
                     t.texturesMade == texturesMade_;
   t.used = frame_;
   if (!same) {
-    // First drawn so, or moving: turned as before; a copy is made if the next frame draws it alike.
-    if (t.copy) SDL_DestroyTexture(t.copy);
-    t = Turned{tex, dst.w, dst.h, angle, flip, texturesMade_, nullptr, 0, 0, frame_};
+    // First drawn so, or moving: turned as before; turned into the copy if the next frame draws
+    // it alike.
+    t.source = tex;
+    t.w = dst.w;
+    t.h = dst.h;
+    t.angle = angle;
+    t.flip = flip;
+    t.texturesMade = texturesMade_;
+    t.turned = false;
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
     return;
   }
-  if (!t.copy) {
-    const double rad = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
-    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
-    t.copyW = static_cast<int>(std::ceil(dst.w * c + dst.h * s)) + 2;
-    t.copyH = static_cast<int>(std::ceil(dst.w * s + dst.h * c)) + 2;
-    t.copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.copyW, t.copyH);
+  const int side = static_cast<int>(std::ceil(std::hypot(dst.w, dst.h))) + 2;
+  if (side > kMaxTurnedCopy) {
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+    return;
+  }
+  if (!t.turned) {
+    if (t.copy && t.copySide != side) {
+      SDL_DestroyTexture(t.copy);
+      t.copy = nullptr;
+    }
+    if (!t.copy) t.copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
+    t.copySide = side;
     SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
     if (!t.copy || SDL_SetRenderTarget(renderer_, t.copy) != 0) {
-      if (t.copy) SDL_DestroyTexture(t.copy);
-      t.copy = nullptr;
       SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
       return;
     }
@@ -351,16 +363,17 @@ void SceneDrawer::drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    const SDL_FRect inside{(static_cast<float>(t.copyW) - dst.w) / 2, (static_cast<float>(t.copyH) - dst.h) / 2, dst.w, dst.h};
+    const SDL_FRect inside{(static_cast<float>(side) - dst.w) / 2, (static_cast<float>(side) - dst.h) / 2, dst.w, dst.h};
     SDL_RenderCopyExF(renderer_, tex, nullptr, &inside, angle, nullptr, flip);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_SetTextureColorMod(tex, r, g, b);
     SDL_SetTextureAlphaMod(tex, a);
     SDL_SetTextureBlendMode(tex, mode);
     SDL_SetTextureBlendMode(t.copy, SDL_BLENDMODE_BLEND);
+    t.turned = true;
   }
-  const SDL_FRect at{dst.x + dst.w / 2 - static_cast<float>(t.copyW) / 2, dst.y + dst.h / 2 - static_cast<float>(t.copyH) / 2,
-                     static_cast<float>(t.copyW), static_cast<float>(t.copyH)};
+  const float half = static_cast<float>(side) / 2;
+  const SDL_FRect at{dst.x + dst.w / 2 - half, dst.y + dst.h / 2 - half, static_cast<float>(side), static_cast<float>(side)};
   Uint8 r, g, b, a;
   SDL_GetTextureColorMod(tex, &r, &g, &b);
   SDL_GetTextureAlphaMod(tex, &a);

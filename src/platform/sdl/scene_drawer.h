@@ -112,8 +112,11 @@ class SceneDrawer {
     float w = 0, h = 0, angle = 0;
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     std::uint64_t texturesMade = 0;  // no texture made since: `source` is still the same one
-    SDL_Texture* copy = nullptr;     // made at the second frame alike
-    int copyW = 0, copyH = 0;
+    // A square as wide as the art's diagonal, so that one holds it at any angle: the slot keeps
+    // it while it is drawn and turns the art into it again when it comes to rest at a new angle.
+    SDL_Texture* copy = nullptr;
+    int copySide = 0;
+    bool turned = false;  // the copy holds the art as the key above says
     std::uint64_t used = 0;
   };
   bool software_ = false;
