@@ -17,6 +17,7 @@
 #include "app/fast_sim.h"
 #include "machines/rule_sets.h"
 #include "platform/random.h"
+#include "worker_counters.h"
 
 namespace velmora {
 namespace {
@@ -183,12 +184,7 @@ void BM_FastPathWorkers(benchmark::State& state) {
     all += a;
     single += s;
   }
-  const double n = static_cast<double>(state.iterations());
-  const double allRate = n * static_cast<double>(o.spins) / all;
-  const double oneRate = n * static_cast<double>(one.spins) / single;
-  state.counters["spins_per_second"] = allRate;
-  state.counters["one_worker"] = oneRate;
-  state.counters["of_linear"] = allRate / (oneRate * o.threads);  // the goal at 8: at least 0.8
+  bench::reportWorkers(state, o.threads, all, o.spins, single, one.spins);
   state.counters["bare_of_linear"] = bareSingle / bareAll;  // the bare loop on T threads over T times one
 }
 BENCHMARK(BM_FastPathWorkers)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);

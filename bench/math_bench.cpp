@@ -1,6 +1,7 @@
 // Benchmarks of the math: one scoring, the eight par sheets, and the full game's simulator.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "app/sim_command.h"
@@ -9,6 +10,7 @@
 #include "machines/rule_sets.h"
 #include "machines/scoring.h"
 #include "platform/random.h"
+#include "worker_counters.h"
 
 namespace velmora {
 namespace {
@@ -48,6 +50,32 @@ void BM_FullGame(benchmark::State& state) {
   state.counters["per_thread"] = benchmark::Counter(spins / o.threads, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullGame)->Arg(1)->Arg(4)->Arg(15)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// T full games at once against T times one game alone, timed in turns so that a busy neighbour
+// slows both (the goal at 8: at least 0.8 of linear on an idle machine).
+void BM_FullGameWorkers(benchmark::State& state) {
+  SimCommandOptions o;
+  o.machine = 3;
+  o.threads = static_cast<int>(state.range(0));
+  o.spins = 100000LL * o.threads;
+  SimCommandOptions one = o;
+  one.threads = 1;
+  one.spins = 100000;
+  auto seconds = [](const SimCommandOptions& options) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(runSimulation(options));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double all = 0, single = 0;
+  for (auto _ : state) {
+    const double a = seconds(o);
+    single += seconds(one);
+    state.SetIterationTime(a);
+    all += a;
+  }
+  bench::reportWorkers(state, o.threads, all, o.spins, single, one.spins);
+}
+BENCHMARK(BM_FullGameWorkers)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

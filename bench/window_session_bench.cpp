@@ -1,6 +1,8 @@
 // A long window session of auto spin, offscreen, on each renderer: frame time at the start and at
 // the end, and memory, so that anything that piles up over a session shows. The frames compared
-// are those of plain auto spin (no popup up), so that the ends show the same play.
+// are those of plain auto spin (no popup up), so that the ends show the same play. Memory per
+// frame is the growth over the session's second half, beside the bare SDL2 program's
+// (bench/first_frame/bare_window.cpp) over the second half of as many frames.
 //
 // Run by hand: build/bench/velmora_bench --benchmark_filter=WindowSession
 // VELMORA_SESSION_FRAMES sets the length (default 12,000 frames, 200 s of play). The player
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -31,12 +34,34 @@ double residentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The bare SDL2 program's resident memory (kilobytes) halfway through `frames` frames and after
+// them, with the same renderer; false when it did not run.
+bool bareMemory(long frames, bool software, double& kbHalfway, double& kbAtEnd) {
+  const std::string command = std::string("SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} VELMORA_RENDERER=") +
+                              (software ? "software" : "accelerated") + " VELMORA_BARE_FRAMES=" + std::to_string(frames) +
+                              " '" + VELMORA_BARE_WINDOW + "' 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return false;
+  long start = 0, end = 0;
+  const bool read = std::fscanf(out, "%ld %ld", &start, &end) == 2;
+  const bool ran = pclose(out) == 0 && read;
+  kbHalfway = static_cast<double>(start);
+  kbAtEnd = static_cast<double>(end);
+  return ran;
+}
+
 // What a player at the keyboard does to keep auto spin going.
 class AutoSpinPlayer {
  public:
   explicit AutoSpinPlayer(Runtime& rt) : rt_(rt) {}
   long spins() const { return spins_; }
   // Auto spin running with nothing over the cabinet.
+  // The bonus wheel's panel is up (the costliest screen to draw in software).
+  bool wheelUp() const {
+    Scene* scene = rt_.scene();
+    Object* wheel = scene ? scene->find("spinWheelGame") : nullptr;
+    return wheel && wheel->shownInHierarchy() && !wheel->destroyPending();
+  }
   bool plainAutoSpin() const {
     Scene* scene = rt_.scene();
     Object* machine = scene ? scene->find("machine") : nullptr;
@@ -95,10 +120,13 @@ void WindowSession(benchmark::State& state, bool software) {
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> plain;  // frame times of plain auto spin, in order
-    double allMs = 0, rssAfterStart = 0;
+    double allMs = 0, rssAfterStart = 0, wheelMs = 0;
+    long wheelFrames = 0;
+    double rssHalfway = 0;
     for (long i = 0; i < frames; ++i) {
       player.step();
       const bool counted = i >= 100 && player.plainAutoSpin();  // after the first rasters are made
+      const bool wheel = i >= 100 && player.wheelUp();
       const auto t0 = Clock::now();
       window->pumpEvents(rt);
       rt.frame(1.0 / 60);
@@ -106,7 +134,12 @@ void WindowSession(benchmark::State& state, bool software) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       allMs += ms;
       if (counted) plain.push_back(ms);
+      if (wheel) {
+        wheelMs += ms;
+        ++wheelFrames;
+      }
       if (plain.size() == static_cast<std::size_t>(kWindow) && rssAfterStart == 0) rssAfterStart = residentMb();
+      if (i + 1 == frames / 2) rssHalfway = residentMb();
     }
     if (plain.size() < 2 * static_cast<std::size_t>(kWindow)) {
       state.SkipWithError("too few frames of plain auto spin: make the session longer");
@@ -120,9 +153,20 @@ void WindowSession(benchmark::State& state, bool software) {
     state.counters["all_frame_ms"] = allMs / static_cast<double>(frames);
     state.counters["first_frame_ms"] = firstMs / kWindow;
     state.counters["last_frame_ms"] = lastMs / kWindow;
+    state.counters["wheel_frame_ms"] = wheelFrames > 0 ? wheelMs / static_cast<double>(wheelFrames) : 0;
+    state.counters["wheel_frames"] = static_cast<double>(wheelFrames);
     state.counters["rss_start_MB"] = rssAfterStart;
     state.counters["rss_end_MB"] = residentMb();
     state.counters["peak_rss_MB"] = bench::peakMemoryKb() / 1024;
+    // Growth over the second half of the session (every screen has been drawn by then), per
+    // frame, beside the bare program's over the second half of as many frames (the goal: no faster).
+    const double half = static_cast<double>(frames - frames / 2);
+    state.counters["growth_kB_per_frame"] = (residentMb() - rssHalfway) * 1024 / half;
+    double bareHalfway = 0, bareEnd = 0;
+    if (bareMemory(frames, software, bareHalfway, bareEnd)) {
+      state.counters["bare_growth_kB_per_frame"] = (bareEnd - bareHalfway) / half;
+      state.counters["bare_rss_MB"] = bareEnd / 1024;
+    }
     state.counters["spins"] = static_cast<double>(player.spins());
     state.SetLabel(window->rendererName() + ", " + std::to_string(frames) + " frames");
   }

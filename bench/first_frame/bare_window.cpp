@@ -1,10 +1,24 @@
 // The reference for the game's start-up: a bare SDL2 program that opens a window and a renderer
 // as the game does and presents one frame of 200 sprites, then runs until it is ended.
+// With VELMORA_BARE_FRAMES=N (at least 1,000) it presents N frames and prints its resident
+// memory in kilobytes after frame N/2 and after the last: the reference for memory per frame.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
+
+namespace {
+long residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+}  // namespace
 
 int main(int, char**) {
   SDL_SetMainReady();
@@ -35,6 +49,9 @@ int main(int, char**) {
   if (!sprite) return 2;
   SDL_UpdateTexture(sprite, nullptr, pixels.data(), kSide * 4);
   SDL_SetTextureBlendMode(sprite, SDL_BLENDMODE_BLEND);
+  const char* framesAsked = std::getenv("VELMORA_BARE_FRAMES");
+  const long frames = framesAsked ? std::atol(framesAsked) : 0;
+  long shown = 0, kbHalfway = 0;
   for (bool running = true; running;) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
@@ -46,6 +63,12 @@ int main(int, char**) {
       SDL_RenderCopy(renderer, sprite, nullptr, &at);
     }
     SDL_RenderPresent(renderer);
+    ++shown;
+    if (shown == frames / 2) kbHalfway = residentKb();
+    if (frames >= 1000 && shown == frames) {
+      std::printf("%ld %ld\n", kbHalfway, residentKb());
+      running = false;
+    }
   }
   SDL_DestroyTexture(sprite);
   SDL_DestroyRenderer(renderer);

@@ -52,14 +52,17 @@ std::shared_ptr<AdNetwork> AdNetwork::install(Runtime& runtime, AdAnswerMode mod
   Runtime* rt = &runtime;
   net->setLog([rt](const std::string& line) { rt->writeLog(line); });
   runtime.provide<AdNetwork>(net);
+  // Pumped while the runtime still provides it. Single thread: nothing frees it between the
+  // check and the call, so a test of the count stands in for a lock() (two atomic operations)
+  // in each of the two calls of every frame.
   std::weak_ptr<AdNetwork> weak = net;
+  AdNetwork* raw = net.get();
   runtime.addServicePump(
-      [weak](const Clocks& clocks) {
-        if (auto n = weak.lock()) n->pump(clocks.game);
+      [weak, raw](const Clocks& clocks) {
+        if (!weak.expired()) raw->pump(clocks.game);
       },
-      [weak](const Clocks&) {
-        auto n = weak.lock();
-        return n ? n->nextDueTime() : std::numeric_limits<double>::infinity();
+      [weak, raw](const Clocks&) {
+        return weak.expired() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
       });
   return net;
 }
@@ -138,6 +141,7 @@ void AdNetwork::destroyBanner(AdHandle h) {
   Banner& b = banner(h);  // throws for a banner that is not there
   forget(b.onLoaded);
   forget(b.onFailed);
+  if (b.loaded) shownChanged_ = true;
   banners_.erase(h);
 }
 
@@ -175,6 +179,7 @@ void AdNetwork::showInterstitial(AdHandle h) {
   if (!i.loaded) return;
   i.loaded = false;
   i.showing = true;
+  shownChanged_ = true;
   i.spent = true;
   i.shownStamp = nextId_++;
   i.shownAt = now_;
@@ -302,6 +307,7 @@ void AdNetwork::deliver(const Pending& p) {
       Banner& b = it->second;
       b.openRequest = 0;
       if (p.event == Event::Loaded) {
+        shownChanged_ = true;
         b.loaded = true;
         note("ad: banner loaded");
         call(b.onLoaded);
@@ -318,6 +324,7 @@ void AdNetwork::deliver(const Pending& p) {
       if (p.event == Event::Closed) {
         if (!i.showing || i.shownStamp != p.stamp) return;
         i.showing = false;
+        shownChanged_ = true;
         note("ad: inter closed");
         call(i.onClosed);
         forgetReleased();
@@ -418,17 +425,24 @@ bool AdNetwork::handleScriptCommand(const std::string& words) {
 }
 
 AdNetwork::Screen AdNetwork::screen() const {
-  Screen s;
-  for (auto& [h, b] : banners_)
-    if (b.loaded) {
-      s.banner = true;
-      s.bannerPosition = b.position;
-    }
-  for (auto& [h, i] : inters_)
-    if (i.showing) {
-      s.interstitial = true;
-      s.interstitialShownAt = i.shownAt;
-    }
+  // Polled every frame: the banners and interstitials are walked again only after one of them
+  // loaded, went or was shown or closed.
+  if (shownChanged_) {
+    Screen s;
+    for (auto& [h, b] : banners_)
+      if (b.loaded) {
+        s.banner = true;
+        s.bannerPosition = b.position;
+      }
+    for (auto& [h, i] : inters_)
+      if (i.showing) {
+        s.interstitial = true;
+        s.interstitialShownAt = i.shownAt;
+      }
+    shown_ = s;
+    shownChanged_ = false;
+  }
+  Screen s = shown_;
   s.video = videoState_.showing;
   s.videoShownAt = videoState_.shownAt;
   return s;

@@ -224,6 +224,9 @@ class AdNetwork {
   int requests_ = 0;
   std::map<AdHandle, Banner> banners_;
   std::map<AdHandle, Interstitial> inters_;
+  // screen()'s banner and interstitial parts, worked out again after a change to them.
+  mutable Screen shown_;
+  mutable bool shownChanged_ = false;
   Video videoState_;
   RewardedVideo video_;
   std::vector<Pending> pending_;

@@ -4,7 +4,9 @@
 // - onShown():  whenever the object becomes shown in the hierarchy; the first time, in the
 //               start-up step of the frame, just before start(); later, at once from setShown.
 // - start():    once, before the first update(), in the first frame in which the object is shown.
-// - update():   every frame while started and shown in the hierarchy, in tree order.
+// - update():   every frame while started and shown in the hierarchy, in tree order. A component
+//               that does not override it is left out of later frames (the base's marks it), so
+//               an override never calls the base's, which does nothing.
 // - onFocus():  when the application gains (true) or loses (false) the focus, in the input step.
 // - onKey():    a key went down or up (the back key too), in the input step. Keys are offered to
 //               the started components of shown objects topmost first (reverse tree order: a
@@ -35,7 +37,7 @@ class Component {
 
   virtual void onShown() {}
   virtual void start() {}
-  virtual void update() {}
+  virtual void update() { updates_ = false; }
   virtual void onFocus(bool /*hasFocus*/) {}
   virtual bool onKey(const KeyEvent& /*key*/) { return false; }
 
@@ -59,6 +61,7 @@ class Component {
   Object* object_ = nullptr;
   bool started_ = false;
   bool shownNotified_ = false;
+  bool updates_ = true;  // false once the base's update() ran: no per-frame step
 };
 
 }  // namespace velmora

@@ -109,14 +109,15 @@ std::shared_ptr<GameServices> GameServices::install(Runtime& runtime, std::uniqu
                                                     GameServicesOptions options) {
   auto services = std::make_shared<GameServices>(runtime, std::move(board), std::move(options));
   runtime.provide<GameServices>(services);
+  // As the ad network's pump: a test of the count in place of a lock() in every frame.
   std::weak_ptr<GameServices> weak = services;
+  GameServices* raw = services.get();
   runtime.addServicePump(
-      [weak](const Clocks& clocks) {
-        if (auto s = weak.lock()) s->pump(clocks.game);
+      [weak, raw](const Clocks& clocks) {
+        if (!weak.expired()) raw->pump(clocks.game);
       },
-      [weak](const Clocks&) {
-        auto s = weak.lock();
-        return s ? s->nextDueTime() : std::numeric_limits<double>::infinity();
+      [weak, raw](const Clocks&) {
+        return weak.expired() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
       });
   return services;
 }

@@ -221,7 +221,11 @@ void provideNotifications(Runtime& runtime, std::shared_ptr<NotificationService>
   if (!raw->hasLog()) raw->setLog([rt](const std::string& line) { rt->writeLog(line); });
   runtime.provide<NotificationService>(std::move(service));
   // The runtime owns the service and the pump alike, so the raw pointers outlive every call.
-  runtime.addServicePump([rt, raw](const Clocks&) { raw->deliverDue(rt->wallClock().now()); },
+  runtime.addServicePump(
+      [rt, raw](const Clocks&) {
+        // Nothing scheduled: nothing to deliver at any time, so the clock need not be read.
+        if (raw->nextDueUtc() != std::numeric_limits<std::int64_t>::max()) raw->deliverDue(rt->wallClock().now());
+      },
                          [rt, raw](const Clocks& clocks) {
                            const std::int64_t due = raw->nextDueUtc();
                            if (due == std::numeric_limits<std::int64_t>::max())

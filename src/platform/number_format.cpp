@@ -47,8 +47,15 @@ std::string formatShortest(float value) {
   // Fixed notation without a precision is the shortest fixed text that reads back to the
   // same float; the general form would write 100000 as "1e+05".
   char buffer[128];
-  const auto result =
-      floatToFixedChars(buffer, buffer + sizeof buffer, value);
+  // A whole number below 2^24 is its integer digits (-0 keeps its sign the long way): most of
+  // the game's values are, and the integer conversion is several times cheaper.
+  constexpr float exact = 16777216.0f;
+  if (value > -exact && value < exact && value == static_cast<float>(static_cast<std::int32_t>(value)) &&
+      !(value == 0 && std::signbit(value))) {
+    const auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int32_t>(value));
+    return std::string(buffer, whole.ptr);
+  }
+  const auto result = floatToFixedChars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 

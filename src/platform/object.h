@@ -156,17 +156,19 @@ class Object : public std::enable_shared_from_this<Object> {
   void removeChild(Object* child);
 
   std::uint64_t id_;
-  std::string name_;
-  Object* parent_ = nullptr;
-  Scene* scene_ = nullptr;
-  std::vector<ObjectPtr> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  bool shown_ = true;
-  bool destroyPending_ = false;
-  bool keptOnTop_ = false;
+  // What tweens write and every frame's walks read first, next to the shared count that a
+  // tween's step tests: the fewest cache lines a step touches.
   Vec3 position_{};
   Vec3 scale_{1, 1, 1};
   float rotation_ = 0;
+  bool shown_ = true;
+  bool destroyPending_ = false;
+  bool keptOnTop_ = false;
+  Object* parent_ = nullptr;
+  std::string name_;
+  Scene* scene_ = nullptr;
+  std::vector<ObjectPtr> children_;
+  std::vector<std::unique_ptr<Component>> components_;
   Vec2 size_{0, 0};
   bool clips_ = false;
   std::unique_ptr<ImageWidget> image_;

@@ -133,23 +133,31 @@ void Runtime::deliverPointer(const PointerEvent& e) {
 
 void Runtime::deliverInput() {
   for (std::size_t i = 0; i < pumps_.size(); ++i) {
-    if (pumps_[i].nextDue && pumps_[i].nextDue(clocks_) <= clocks_.game + kDueSlack) lastBusy_ = true;
+    // A frame already busy need not ask when the pump is due: the answer could only say busy.
+    if (!lastBusy_ && pumps_[i].nextDue && pumps_[i].nextDue(clocks_) <= clocks_.game + kDueSlack) lastBusy_ = true;
     pumps_[i].run(clocks_);
   }
-  std::vector<KeyEvent> keys;
-  keys.swap(keyQueue_);
   backKeyDown_ = false;
-  for (const KeyEvent& k : keys) {
-    if (k.key == Key::Back && k.down) backKeyDown_ = true;
-    if (scene_) scene_->dispatchKey(k);
+  // Most frames have no input: the queues are taken (handlers may queue more) only when full.
+  if (!keyQueue_.empty()) {
+    std::vector<KeyEvent> keys;
+    keys.swap(keyQueue_);
+    for (const KeyEvent& k : keys) {
+      if (k.key == Key::Back && k.down) backKeyDown_ = true;
+      if (scene_) scene_->dispatchKey(k);
+    }
   }
-  std::vector<PointerEvent> events;
-  events.swap(pointerQueue_);
-  for (auto& e : events) deliverPointer(e);
-  std::vector<bool> focus;
-  focus.swap(focusQueue_);
-  for (bool f : focus)
-    if (scene_) scene_->dispatchFocus(f);
+  if (!pointerQueue_.empty()) {
+    std::vector<PointerEvent> events;
+    events.swap(pointerQueue_);
+    for (auto& e : events) deliverPointer(e);
+  }
+  if (!focusQueue_.empty()) {
+    std::vector<bool> focus;
+    focus.swap(focusQueue_);
+    for (bool f : focus)
+      if (scene_) scene_->dispatchFocus(f);
+  }
 }
 
 void Runtime::frame(double realSeconds) {

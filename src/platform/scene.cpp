@@ -86,6 +86,7 @@ const std::vector<Component*>& Scene::order() {
   if (orderDirty_) {
     collectComponents(order_, false);
     orderDirty_ = false;
+    ++orderBuilds_;
   }
   return order_;
 }
@@ -117,12 +118,20 @@ void Scene::runStartups() {
 void Scene::runUpdates() {
   // Components created during this step are not in the list and first update next frame; the
   // list is not rebuilt until the next step that reads it, so it stays valid here.
-  const std::vector<Component*>& list = order();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
+  const std::vector<Component*>& all = order();
+  if (updatersDirty_ || updatersBuiltFrom_ != orderBuilds_) {
+    updaters_.clear();
+    for (Component* c : all)
+      if (c->updates_) updaters_.push_back(c);
+    updatersBuiltFrom_ = orderBuilds_;
+    updatersDirty_ = false;
+  }
+  for (std::size_t i = 0; i < updaters_.size(); ++i) {
+    Component* c = updaters_[i];
     if (!c->started_) continue;
     if (!c->object().shownInHierarchy()) continue;
     c->update();
+    if (!c->updates_) updatersDirty_ = true;
   }
 }
 

@@ -1,6 +1,7 @@
 // A loaded scene: its object tree, tween engine and step sequences, ended together.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ class Scene {
   const std::vector<Component*>& order();
   std::vector<Component*> order_;
   bool orderDirty_ = true;
+  // The components of order_ that may have a per-frame step, in tree order: a frame calls a
+  // handful of update()s, not every component's.
+  std::vector<Component*> updaters_;
+  std::uint64_t orderBuilds_ = 0, updatersBuiltFrom_ = 0;
+  bool updatersDirty_ = true;
   bool startupsPending_ = true;  // a component may be waiting for its start-up step
 };
 

@@ -387,13 +387,12 @@ double TweenEngine::nextEventTime() const {
   double best = kInf;
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
-      if (t.done || t.target.expired()) continue;
-      if (!t.begun || t.duration == 0) {
-        best = std::min(best, t.t0);
-        continue;
-      }
-      const double legs = std::floor((lastNow_ - t.t0 + kEps) * t.perLeg);
-      best = std::min({best, t.t0 + (legs + 1) * t.duration, t.t0 + t.span});
+      if (t.done) continue;
+      // A leg's turn is no event: a value is worked out from the total time, so a frame at the
+      // turn sets nothing that a later frame would not set the same.
+      const double next = t.begun ? t.t0 + t.span : t.t0;
+      // A tween whose target has gone ends quietly: no event. Tested last, where it matters.
+      if (next < best && !t.target.expired()) best = next;
     }
   }
   return best;

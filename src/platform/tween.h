@@ -87,8 +87,10 @@ class TweenEngine {
   bool running(TweenId id) const;
   std::size_t activeCount() const;
   std::size_t countForTarget(const Object& target) const;
-  // Earliest game time at which some tween begins, ends or turns a leg (infinity when none);
-  // for frame skipping. A time at or before the latest advance() means due at the next one.
+  // Earliest game time at which some tween begins or ends (infinity when none: an endless tween
+  // that has begun never ends); for frame skipping. The turn of a leg is not an event: values
+  // come from the total time, whatever frames ran before. A time at or before the latest
+  // advance() means due at the next one.
   double nextEventTime() const;
   // Running totals for frame skipping: tweens started, and tweens that began (read their start
   // value after the delay) or ended in an advance().

@@ -67,13 +67,22 @@ void SettableWallClock::changeOffsetAt(std::int64_t fromUtcSeconds, std::int32_t
   changes_[fromUtcSeconds] = offsetSeconds;
 }
 
+namespace {
+// floor() of a value well inside int64 by an integer conversion: a simulated run advances the
+// clock once a frame, and the library's floor() is a call.
+double floorWithin(double x) {
+  const double t = static_cast<double>(static_cast<std::int64_t>(x));
+  return t > x ? t - 1 : t;
+}
+}  // namespace
+
 void SettableWallClock::advance(double seconds) {
   if (!std::isfinite(seconds)) return;  // no moment to move to
-  const double whole = std::floor(seconds);
-  constexpr double reach = 9.0e18;  // well inside int64
-  if (std::fabs(whole) >= reach) return;
+  constexpr double reach = 9.0e18;  // well inside int64; a double this large is whole already
+  if (std::fabs(seconds) >= reach) return;
+  const double whole = floorWithin(seconds);
   const double nanos = (seconds - whole) * static_cast<double>(nanosPerSecond) + carry_;
-  const double wholeNanos = std::floor(nanos);
+  const double wholeNanos = floorWithin(nanos);
   carry_ = nanos - wholeNanos;
 
   std::int64_t total = static_cast<std::int64_t>(nanos_) + static_cast<std::int64_t>(wholeNanos);

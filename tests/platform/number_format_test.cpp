@@ -1,5 +1,6 @@
 // Tests of the game's number texts: "n0", plain digits, shortest floats and saturation.
 #include "platform/number_format.h"
+#include "platform/float_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,11 @@ TEST(FormatShortest, WritesTheShortestTextThatReadsBack) {
       {100000.0f, "100000"},  // never "1e+05"
       {9999999.0f, "9999999"},
       {16777216.0f, "16777216"},
+      {16777215.0f, "16777215"},
+      {-16777215.0f, "-16777215"},
+      {-7.0f, "-7"},
+      {-0.0f, "-0"},
+      {1e30f, "1000000015047466219876688855040"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formatShortest(c.value), c.text);
@@ -89,6 +95,16 @@ TEST(FormatShortest, WritesTheShortestTextThatReadsBack) {
     float back = 0;
     std::from_chars(text.data(), text.data() + text.size(), back);
     EXPECT_EQ(back, c.value) << text;
+  }
+}
+
+// Whole numbers take a shorter way than fractions; both give the library's text.
+TEST(FormatShortest, WholeNumbersReadAsTheFixedConversionWrites) {
+  for (float v : {1.0f, -1.0f, 255.0f, 1024.0f, 65535.0f, 8388607.0f, 8388608.0f, 16777214.0f, 16777215.0f,
+                  16777216.0f, 16777218.0f, -16777216.0f, 3.0e9f, 2.5f, -0.25f}) {
+    char buffer[128];
+    const auto r = floatToFixedChars(buffer, buffer + sizeof buffer, v);
+    EXPECT_EQ(formatShortest(v), std::string(buffer, r.ptr)) << v;
   }
 }
 

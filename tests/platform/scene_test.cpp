@@ -142,5 +142,31 @@ TEST_F(SceneTest, CopiesOfStoredObjectsStartInTheNextFrame) {
   EXPECT_EQ(calls[1], "popup:start");
 }
 
+// Components without a per-frame step leave the frame's list; those with one keep their tree
+// order through hiding, showing and additions around them.
+TEST_F(SceneTest, UpdatesKeepTreeOrderAmongComponentsWithoutThem) {
+  struct Plain : Component {};
+  a->addComponent<Plain>();
+  b->addChild("quiet").addComponent<Plain>();
+  t.frame();
+  t.frame();
+  calls.clear();
+  b->setShown(false);
+  t.frame();
+  EXPECT_EQ(calls, std::vector<std::string>{"a:update"});
+  calls.clear();
+  b->setShown(true);
+  Object& c = a->addChild("c");
+  c.addComponent<Plain>();
+  auto& hc = c.addComponent<Hooks>();
+  hc.calls = &calls;
+  hc.tag = "c";
+  t.frame();
+  t.frame();
+  std::vector<std::string> want{"b:shown",  "c:shown",  "c:start",  "a:update", "b:update",
+                                "c:update", "a:update", "b:update", "c:update"};
+  EXPECT_EQ(calls, want);
+}
+
 }  // namespace
 }  // namespace velmora

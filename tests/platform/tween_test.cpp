@@ -632,7 +632,9 @@ TEST_F(TweenTest, ClearFromACallbackDropsTheRestOfTheFrame) {
 
 // --- frame skipping ---
 
-TEST_F(TweenTest, NextEventTimeIsTheEarliestBeginTurnOrEnd) {
+// A leg's turn is no event (values come from the total time); an endless tween, once begun, has
+// none left.
+TEST_F(TweenTest, NextEventTimeIsTheEarliestBeginOrEnd) {
   constexpr double kNone = std::numeric_limits<double>::infinity();
   EXPECT_EQ(engine.nextEventTime(), kNone);
   TweenSpec flash = linear(TweenProperty::Alpha, 1, 0.2);
@@ -642,17 +644,40 @@ TEST_F(TweenTest, NextEventTimeIsTheEarliestBeginTurnOrEnd) {
   engine.start(std::move(flash), 0);
   EXPECT_DOUBLE_EQ(engine.nextEventTime(), 0.5);  // the delay ends
   jumpTo(0.55);
-  EXPECT_DOUBLE_EQ(engine.nextEventTime(), 0.7);  // the leg turns
-  jumpTo(0.7);
-  EXPECT_DOUBLE_EQ(engine.nextEventTime(), 0.9);  // the end
+  EXPECT_DOUBLE_EQ(engine.nextEventTime(), 0.9);  // the end, past the turn at 0.7
   jumpTo(0.9);
   EXPECT_EQ(engine.nextEventTime(), kNone);
 
   TweenSpec spin = linear(TweenProperty::Rotation, -180, 1);
   spin.loops = -1;
+  spin.delay = 0.5;
   engine.start(std::move(spin), 1);
+  EXPECT_DOUBLE_EQ(engine.nextEventTime(), 1.5);  // it begins
   jumpTo(3.5);
-  EXPECT_DOUBLE_EQ(engine.nextEventTime(), 4);
+  EXPECT_EQ(engine.nextEventTime(), kNone);
+}
+
+// A frame that skips a leg's turn sets the value a frame at the turn would have led to: skipping
+// the turn changes nothing.
+TEST_F(TweenTest, AValueAfterALegsTurnIsTheSameWhetherOrNotAFrameRanAtTheTurn) {
+  auto stepped = std::make_shared<Object>("stepped");
+  TweenEngine skipping;
+  auto skipped = std::make_shared<Object>("skipped");
+  for (auto [e, o] : {std::pair{&engine, stepped}, std::pair{&skipping, skipped}}) {
+    TweenSpec s;
+    s.target = o->weak_from_this();
+    s.property = TweenProperty::LocalX;
+    s.to = {10, 0, 0};
+    s.duration = 0.3;
+    s.ease = Ease::OutBack;
+    s.loops = 5;
+    s.loopMode = LoopMode::PingPong;
+    e->start(std::move(s), 0);
+    e->advance(0);
+  }
+  for (double t : {0.3, 0.6, 0.7}) engine.advance(t);  // frames at the turns
+  skipping.advance(0.7);                                // one frame over them
+  EXPECT_EQ(stepped->localPosition().x, skipped->localPosition().x);
 }
 
 }  // namespace

@@ -127,6 +127,83 @@ TEST_F(WindowTest, ChildTransformFollowsParentRotationAndScale) {
   EXPECT_TRUE(near(at(img, *window, {100, -100}), kBackground));  // where a clockwise turn would put it
 }
 
+// The dark layer behind popups is art of one colour stretched over the screen: it darkens what
+// lies under it by its alpha, upright or turned, and covers no more than its own area.
+TEST_F(WindowTest, AShadeOfOneColourDarkensWhatLiesUnderIt) {
+  open();
+  load([](Scene& s) {
+    flatRect(s.root(), "background", {}, {1280, 720}, kWhite);
+    Object& shade = s.root().addChild("shade");
+    shade.setLocalPosition({-300, 0, 0});
+    shade.setSize({400, 300});
+    shade.image().sprite = "popupShade";
+    shade.image().color = {0, 0, 0, 0.6f};
+    Object& turned = s.root().addChild("turned");
+    turned.setLocalPosition({300, 0, 0});
+    turned.setRotation(30);
+    turned.setSize({200, 200});
+    turned.image().sprite = "popupShade";
+    turned.image().color = {1, 1, 1, 0.5f};
+  });
+  step();
+  PixelImage img = shot();
+  const Color darkened{0.4f, 0.4f, 0.4f, 1};
+  EXPECT_TRUE(near(at(img, *window, {-300, 0}), darkened));
+  EXPECT_TRUE(near(at(img, *window, {-110, 140}), darkened));  // near its corner
+  EXPECT_TRUE(near(at(img, *window, {-80, 0}), kWhite));       // beside it
+  const Color half{0.5f, 0.5f, 0.5f, 1};                       // black art at half alpha
+  EXPECT_TRUE(near(at(img, *window, {300, 0}), half));
+  EXPECT_TRUE(near(at(img, *window, {334, 126}), half));   // inside the turned square, past its upright edge
+  EXPECT_TRUE(near(at(img, *window, {390, 90}), kWhite));  // a corner the turn moved away
+}
+
+// Art at rest at an angle is drawn from a copy turned once (in software): the frames after the
+// first look as the first did, faded and clipped alike.
+TEST_F(WindowTest, TurnedArtAtRestLooksTheSameFrameAfterFrame) {
+  open();
+  load([](Scene& s) {
+    background(s.root());
+    Object& clip = s.root().addChild("window");
+    clip.setLocalPosition({-100, 0, 0});
+    clip.setSize({400, 600});
+    clip.setClipsChildren(true);
+    Object& art = clip.addChild("segment");
+    art.setLocalPosition({150, 0, 0});  // its right part lies outside the clip
+    art.setRotation(30);
+    art.setSize({140, 250});
+    art.image().sprite = "wheelSegmentA";
+    art.setAlpha(0.8f);
+    Object& label = s.root().addChild("label");
+    label.setLocalPosition({300, 200, 0});
+    label.setRotation(-20);
+    label.setSize({300, 60});
+    label.text().value = "1,000";
+    label.text().fontSize = 40;
+  });
+  step();
+  const PixelImage first = shot();
+  step(2);  // the copy is made in the second frame and drawn from in the third
+  const PixelImage later = shot();
+  ASSERT_EQ(first.pixels.size(), later.pixels.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < first.pixels.size(); ++i) {
+    const Rgba a = first.pixels[i], b = later.pixels[i];
+    if (std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40) ++differing;
+  }
+  EXPECT_LT(differing, 600);  // at most a pixel's shift along the edges
+  EXPECT_FALSE(near(at(later, *window, {50, 0}), kBackground));  // the art, inside the clip
+  EXPECT_TRUE(near(at(later, *window, {110, 0}), kBackground));  // beyond the clip
+  // The turned label: as much of it lit in both.
+  auto lit = [](const PixelImage& img) {
+    int n = 0;
+    for (int x = 840; x < 1040; ++x)
+      for (int y = 100; y < 220; ++y) n += brightness(img.at(x, y)) > 600 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(lit(first), 200);
+  EXPECT_NEAR(lit(later), lit(first), lit(first) / 10);
+}
+
 TEST_F(WindowTest, LongTextShrinksToItsObjectsWidth) {
   open();
   load([](Scene& s) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/sdl/pixel_image.h"
@@ -24,6 +25,8 @@ constexpr int kMaxTextPx = 400;
 constexpr std::uint64_t kTextIdleFrames = 300;
 constexpr float kMissingLabelSize = 12;
 constexpr float kMaxDrawnUpright = 32768, kMaxDrawnRotated = 8192;
+// The largest turned copy kept (16 MB): larger art is turned in every frame, as it comes.
+constexpr int kMaxTurnedCopy = 2048;
 
 Uint8 to255(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -77,6 +80,25 @@ bool isOpaque(SDL_Surface* s) {
   return opaque;
 }
 
+// The one colour of a raster whose pixels are all alike, if they are.
+std::optional<Color> flatColourOf(SDL_Surface* s) {
+  if (s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return std::nullopt;
+  if (SDL_LockSurface(s) != 0) return std::nullopt;
+  Uint32 first;
+  std::memcpy(&first, s->pixels, 4);
+  bool flat = true;
+  for (int y = 0; y < s->h && flat; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    flat = std::memcmp(row, &first, 4) == 0;
+    for (int x = 1; x < s->w && flat; ++x) flat = std::memcmp(row + x * 4, &first, 4) == 0;
+  }
+  SDL_UnlockSurface(s);
+  if (!flat) return std::nullopt;
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(first, s->format, &r, &g, &b, &a);
+  return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+
 bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPointerDown.empty() || !b.onPointerUp.empty(); }
 
 }  // namespace
@@ -84,6 +106,9 @@ bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPo
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
     : renderer_(renderer), geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE);
   white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   if (white_) {
     const Uint32 px = 0xffffffffu;
@@ -107,6 +132,9 @@ void SceneDrawer::dropTextures() {
   for (auto& [key, t] : texts_)
     if (t.tex) SDL_DestroyTexture(t.tex);
   texts_.clear();
+  for (auto& [slot, t] : turned_)
+    if (t.copy) SDL_DestroyTexture(t.copy);
+  turned_.clear();
 }
 
 bool SceneDrawer::ensureFont() {
@@ -167,6 +195,15 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
 
 void SceneDrawer::endFrame() {
   ++frame_;
+  // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (it->second.used + 1 < frame_) {
+      if (it->second.copy) SDL_DestroyTexture(it->second.copy);
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   if (frame_ % kTextIdleFrames != 0) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + kTextIdleFrames < frame_) {
@@ -213,7 +250,11 @@ void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
     drawLabel(o.id() * 2 + 1, im.sprite, kMissingLabelSize, m, sz, TextAlign::Center, {1, 1, 1, c.a}, Tint{}, clip);
     return;
   }
-  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque);
+  if (r->flat) {
+    fillRect(m, sz, times(r->flatColour, c.r, c.g, c.b, c.a), clip);
+    return;
+  }
+  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
 }
 
 void SceneDrawer::drawText(const Object& co, const Placement& p, Tint tint) {
@@ -240,10 +281,11 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
   if (align == TextAlign::Right) cx = (box.x > 0 ? box.x / 2 : 0) - halfLocal;
   Affine at = m * Affine{1, 0, 0, 1, cx, 0};
   if (boundsOf(at, {dw / sx, dh / sy}).intersect(clip).empty()) return;
-  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a));
+  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a), false, key * 2 + 1);
 }
 
-void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque) {
+void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque,
+                              std::uint64_t slot) {
   Vec2 centre = m.apply(localCentre);
   float angle = screenAngle(m);
   bool mirrored = mirrors(m);
@@ -266,8 +308,78 @@ void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentr
     }
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   } else {
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    drawTurned(tex, dst, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, slot);
   }
+}
+
+void SceneDrawer::drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip,
+                             std::uint64_t slot) {
+  if (!software_ || slot == 0) {
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+    return;
+  }
+  Turned& t = turned_[slot];
+  const bool same = t.source == tex && t.w == dst.w && t.h == dst.h && t.angle == angle && t.flip == flip &&
+                    t.texturesMade == texturesMade_;
+  t.used = frame_;
+  if (!same) {
+    // First drawn so, or moving: turned as before; turned into the copy if the next frame draws
+    // it alike.
+    t.source = tex;
+    t.w = dst.w;
+    t.h = dst.h;
+    t.angle = angle;
+    t.flip = flip;
+    t.texturesMade = texturesMade_;
+    t.turned = false;
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+    return;
+  }
+  const int side = static_cast<int>(std::ceil(std::hypot(dst.w, dst.h))) + 2;
+  if (side > kMaxTurnedCopy) {
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+    return;
+  }
+  if (!t.turned) {
+    if (t.copy && t.copySide != side) {
+      SDL_DestroyTexture(t.copy);
+      t.copy = nullptr;
+    }
+    if (!t.copy) t.copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
+    t.copySide = side;
+    SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
+    if (!t.copy || SDL_SetRenderTarget(renderer_, t.copy) != 0) {
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, flip);
+      return;
+    }
+    // The art's own pixels, turned: its tint and alpha apply when the copy is drawn.
+    Uint8 r, g, b, a;
+    SDL_BlendMode mode;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    const SDL_FRect inside{(static_cast<float>(side) - dst.w) / 2, (static_cast<float>(side) - dst.h) / 2, dst.w, dst.h};
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &inside, angle, nullptr, flip);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetTextureColorMod(tex, r, g, b);
+    SDL_SetTextureAlphaMod(tex, a);
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureBlendMode(t.copy, SDL_BLENDMODE_BLEND);
+    t.turned = true;
+  }
+  const float half = static_cast<float>(side) / 2;
+  const SDL_FRect at{dst.x + dst.w / 2 - half, dst.y + dst.h / 2 - half, static_cast<float>(side), static_cast<float>(side)};
+  Uint8 r, g, b, a;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_SetTextureColorMod(t.copy, r, g, b);
+  SDL_SetTextureAlphaMod(t.copy, a);
+  SDL_RenderCopyF(renderer_, t.copy, nullptr, &at);
 }
 
 void SceneDrawer::fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip) {
@@ -316,13 +428,15 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
     return nullptr;
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
+  ++texturesMade_;
   std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
   bool opaque = isOpaque(surf);
+  const std::optional<Color> flat = flatColourOf(surf);
   SDL_FreeSurface(surf);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  s.rasters.push_back({bucket, pixels, tex, opaque, frame_});
+  s.rasters.push_back({bucket, pixels, tex, opaque, flat.has_value(), flat.value_or(Color{}), frame_});
   rasterPixels_ += pixels;
   if (rasterPixels_ > kRasterPixelBudget) trimRasters();
   // The budget may just have removed an older raster of this sprite: find the new one again.
@@ -385,6 +499,7 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   }
   if (!s) return nullptr;
   e.tex = SDL_CreateTextureFromSurface(renderer_, s);
+  ++texturesMade_;
   e.w = s->w;
   e.h = s->h;
   SDL_FreeSurface(s);

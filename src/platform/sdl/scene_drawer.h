@@ -54,6 +54,10 @@ class SceneDrawer {
     std::size_t pixels = 0;
     SDL_Texture* tex = nullptr;
     bool opaque = false;  // every pixel solid: drawn without blending when not faded (much faster in software)
+    // Every pixel the same colour (a shade stretched over the screen): drawn as a fill of it,
+    // which costs a fraction of a scaled, blended copy in software.
+    bool flat = false;
+    Color flatColour{};
     std::uint64_t used = 0;
   };
   struct Sprite {
@@ -75,7 +79,13 @@ class SceneDrawer {
   void drawText(const Object& o, const Placement& p, Tint tint);
   void drawLabel(std::uint64_t key, const std::string& text, float designSize, const Affine& m, Vec2 size,
                  TextAlign align, Color color, Tint tint, const Bounds& clip);
-  void drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque = false);
+  // `slot` names what is drawn (an image or a text of one object) for the cache of turned copies;
+  // 0 for none.
+  void drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque = false,
+                   std::uint64_t slot = 0);
+  // A turned or mirrored copy; in software from a copy turned once while the slot draws the same
+  // texture at the same size and angle as in its previous frame.
+  void drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip, std::uint64_t slot);
   void fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip);
   void setClip(const Bounds& b);
 
@@ -95,6 +105,23 @@ class SceneDrawer {
   std::size_t rasterPixels_ = 0;
   std::unordered_map<std::string, Sprite> sprites_;
   std::unordered_map<std::uint64_t, TextTexture> texts_;
+  // SDL's software renderer turns a copy pixel by pixel in every frame; art at rest at an angle
+  // (the bonus wheel waiting for its press) is turned once into a texture of its own instead.
+  struct Turned {
+    SDL_Texture* source = nullptr;
+    float w = 0, h = 0, angle = 0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    std::uint64_t texturesMade = 0;  // no texture made since: `source` is still the same one
+    // A square as wide as the art's diagonal, so that one holds it at any angle: the slot keeps
+    // it while it is drawn and turns the art into it again when it comes to rest at a new angle.
+    SDL_Texture* copy = nullptr;
+    int copySide = 0;
+    bool turned = false;  // the copy holds the art as the key above says
+    std::uint64_t used = 0;
+  };
+  bool software_ = false;
+  std::uint64_t texturesMade_ = 0;
+  std::unordered_map<std::uint64_t, Turned> turned_;
 };
 
 }  // namespace velmora
