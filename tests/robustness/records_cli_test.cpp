@@ -1,6 +1,8 @@
 // velmora stats, history and replay on a played profile: read-only while a game holds it, and a spoiled row reported.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/run_velmora.h"
 #include "profile/profile_lock.h"
 #include "robust_world.h"
@@ -85,6 +87,23 @@ TEST_F(PlayedProfile, ARowThatDoesNotReplayAsRecordedIsAFault) {
   EXPECT_EQ(replay.status, 1);
   EXPECT_NE(replay.err.find("spin #2 of the history does not replay as recorded"), std::string::npos) << replay.err;
   EXPECT_NE(replay.out.find("(recorded 7)"), std::string::npos) << replay.out;
+}
+
+// The window plays the replay too (offscreen here, no display needed): the same scene, the same
+// verdict, and the profile still untouched.
+TEST_F(PlayedProfile, AReplayInTheWindowShowsTheRecordedSpin) {
+  const auto videoDriver = ::getenv("SDL_VIDEODRIVER"), audioDriver = ::getenv("SDL_AUDIODRIVER");
+  const std::string keepVideo = videoDriver ? videoDriver : "", keepAudio = audioDriver ? audioDriver : "";
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string history = run({"history"}).out;
+  const auto replay = run({"replay", "4"});  // the spin that opened the wheel
+  videoDriver ? ::setenv("SDL_VIDEODRIVER", keepVideo.c_str(), 1) : ::unsetenv("SDL_VIDEODRIVER");
+  audioDriver ? ::setenv("SDL_AUDIODRIVER", keepAudio.c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  EXPECT_NE(replay.out.find("replay of spin #4: stops "), std::string::npos) << replay.out;
+  EXPECT_NE(replay.out.find("as recorded"), std::string::npos) << replay.out;
+  EXPECT_EQ(run({"history"}).out, history) << "a replay wrote the history";
 }
 
 }  // namespace
