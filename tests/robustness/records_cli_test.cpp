@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/run_velmora.h"
 #include "profile/profile_lock.h"
@@ -92,14 +95,17 @@ TEST_F(PlayedProfile, ARowThatDoesNotReplayAsRecordedIsAFault) {
 // The window plays the replay too (offscreen here, no display needed): the same scene, the same
 // verdict, and the profile still untouched.
 TEST_F(PlayedProfile, AReplayInTheWindowShowsTheRecordedSpin) {
-  const auto videoDriver = ::getenv("SDL_VIDEODRIVER"), audioDriver = ::getenv("SDL_AUDIODRIVER");
-  const std::string keepVideo = videoDriver ? videoDriver : "", keepAudio = audioDriver ? audioDriver : "";
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Offscreen, silent, and the software renderer (a GL driver's own allocations are none of ours).
+  std::vector<std::pair<const char*, std::optional<std::string>>> kept;
+  for (const auto& [name, value] : {std::pair{"SDL_VIDEODRIVER", "offscreen"}, std::pair{"SDL_AUDIODRIVER", "dummy"},
+                                    std::pair{"VELMORA_RENDERER", "software"}}) {
+    const char* was = ::getenv(name);
+    kept.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    ::setenv(name, value, 1);
+  }
   const std::string history = run({"history"}).out;
   const auto replay = run({"replay", "4"});  // the spin that opened the wheel
-  videoDriver ? ::setenv("SDL_VIDEODRIVER", keepVideo.c_str(), 1) : ::unsetenv("SDL_VIDEODRIVER");
-  audioDriver ? ::setenv("SDL_AUDIODRIVER", keepAudio.c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER");
+  for (const auto& [name, was] : kept) was ? ::setenv(name, was->c_str(), 1) : ::unsetenv(name);
   EXPECT_EQ(replay.status, 0) << replay.err;
   EXPECT_NE(replay.out.find("replay of spin #4: stops "), std::string::npos) << replay.out;
   EXPECT_NE(replay.out.find("as recorded"), std::string::npos) << replay.out;
