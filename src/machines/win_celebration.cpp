@@ -117,7 +117,7 @@ void winCelebration::burst(const WinTier& tier) {
 
 void winCelebration::hideCoins() {
   if (!coins) return;
-  for (const ObjectPtr& coin : coins->children()) tweens().stopByTarget(*coin, false);
+  tweens().stopByChildren(*coins, false);
   coins->setShown(false);
 }
 

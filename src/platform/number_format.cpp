@@ -28,13 +28,18 @@ std::int64_t saturateToInt64(double value) {
 }  // namespace
 
 std::string formatN0(std::int64_t value) {
-  const std::string digits = std::to_string(magnitude(value));
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3 + 1);
-  if (value < 0) out.push_back('-');
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
+  // Digits into a stack buffer, then the text written once at its final length: a meter's
+  // text is built on every change, and most fit the string's own room without an allocation.
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude(value)).ptr;
+  const std::size_t n = static_cast<std::size_t>(end - digits);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  std::string out(sign + n + (n - 1) / 3, ',');
+  if (sign) out[0] = '-';
+  std::size_t w = sign;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0 && (n - i) % 3 == 0) ++w;  // the comma is already there
+    out[w++] = digits[i];
   }
   return out;
 }

@@ -159,7 +159,7 @@ void TweenEngine::begin(Tween& t, const TweenInfo& info, Object& obj) {
   if (info.loops == -1 && t.duration == 0) {
     write(t.property, t.snap, obj, t.to);
     t.done = true;
-    dirty_ = true;
+    ++done_;
   }
 }
 
@@ -215,7 +215,7 @@ void TweenEngine::advance(double now) {
     // so the raw pointer stands in for a lock() (which would cost two atomic operations).
     if (t.target.expired()) [[unlikely]] {
       t.done = true;  // quietly: the callback would reach a destroyed object
-      dirty_ = true;
+      ++done_;
       continue;
     }
     if (!t.begun) [[unlikely]] {
@@ -229,7 +229,7 @@ void TweenEngine::advance(double now) {
     if (step(t, *t.raw, now - t.t0)) [[unlikely]] {
       ++events_;
       t.done = true;
-      dirty_ = true;
+      ++done_;
       if (tweens_.info[i].onComplete) {
         t.callbackOwed = true;
         endings_.push_back({t.t0 + t.span, tweens_.info[i].id, i});
@@ -277,8 +277,11 @@ void TweenEngine::TweenList::removeDone() {
 }
 
 void TweenEngine::compact() {
-  if (!dirty_) return;
-  dirty_ = false;
+  // Removing moves every tween after the first done one, so it waits until the done ones are a
+  // fair share of the list: a burst of tweens ending one frame after another then costs a few
+  // passes rather than one each. Every reader of the list skips done tweens.
+  if (done_ == 0 || done_ * 4 < tweens_.size()) return;
+  done_ = 0;
   tweens_.removeDone();
 }
 
@@ -299,7 +302,7 @@ void TweenEngine::stopWhere(const Match& match, bool complete) {
       return;
     }
     t.done = true;
-    if (inTweens) dirty_ = true;
+    if (inTweens) ++done_;
     if (!complete || t.target.expired()) return;
     assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
     Object& obj = *t.raw;
@@ -340,6 +343,16 @@ void TweenEngine::stopByTarget(const Object& target, bool complete) {
   stopWhere([id](const Tween&, const TweenInfo& i) { return i.targetId == id; }, complete);
 }
 
+void TweenEngine::stopByChildren(const Object& parent, bool complete) {
+  childIds_.clear();
+  for (const ObjectPtr& child : parent.children()) childIds_.push_back(child->id());
+  if (childIds_.empty()) return;
+  std::sort(childIds_.begin(), childIds_.end());
+  // The ids are read only while matching, before any callback could call here again.
+  stopWhere([this](const Tween&, const TweenInfo& i) { return std::binary_search(childIds_.begin(), childIds_.end(), i.targetId); },
+            complete);
+}
+
 void TweenEngine::stop(TweenId id, bool complete) {
   if (id == 0) return;
   stopWhere([id](const Tween&, const TweenInfo& i) { return i.id == id; }, complete);
@@ -353,10 +366,10 @@ void TweenEngine::clear() {
       t.done = true;
       t.callbackOwed = false;
     }
-    dirty_ = true;
+    done_ = tweens_.size();
   } else {
     tweens_.clear();
-    dirty_ = false;
+    done_ = 0;
   }
 }
 

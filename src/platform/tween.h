@@ -81,6 +81,8 @@ class TweenEngine {
   // the callbacks run in start order. Safe from inside a callback.
   void stopByKey(std::uint64_t key, bool complete);
   void stopByTarget(const Object& target, bool complete);
+  // The tweens of every child of `parent` (not its own), in one pass over the list.
+  void stopByChildren(const Object& parent, bool complete);
   void stop(TweenId id, bool complete);
   void clear();  // ends all without callbacks (scene end)
 
@@ -164,9 +166,10 @@ class TweenEngine {
   TweenList tweens_;
   TweenList pending_;  // started during advance(); joins tweens_ at its end
   std::vector<Ending> endings_;
-  std::vector<std::function<void()>> spareCallbacks_;  // stopWhere()'s list, kept for its room
+  std::vector<std::function<void()>> spareCallbacks_;
+  std::vector<std::uint64_t> childIds_;  // stopByChildren()'s sorted ids, kept for their room  // stopWhere()'s list, kept for its room
   bool advancing_ = false;
-  bool dirty_ = false;          // some tween in tweens_ is done
+  std::size_t done_ = 0;        // tweens marked done since the last compaction (none missed, a pending one may count)
   double lastNow_ = 0;          // the time of the latest advance()
   TweenId nextId_ = 1;
   std::uint64_t events_ = 0;

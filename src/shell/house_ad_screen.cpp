@@ -32,6 +32,7 @@ void houseAdScreen::update() {
   const AdNetwork::Screen s = net ? net->screen() : AdNetwork::Screen{};
   // One page at a time: a video asked for over an interstitial shows once that has closed.
   const bool inter = s.interstitial, vid = s.video && !s.interstitial;
+  if (!inter && !vid && !showing()) return;  // the usual frame: no page up, none asked for
   show(interstitial, inter);
   show(video, vid);
   const double now = runtime().gameTime();

@@ -431,6 +431,41 @@ TEST_F(TweenTest, StopByTargetEndsOnlyThatTargetsTweens) {
   EXPECT_EQ(other->localPosition().y, 10);
 }
 
+TEST_F(TweenTest, StopByChildrenEndsTheChildrensTweensAndNoOthers) {
+  // A coin burst: many children, stopped in one call; the parent's own tween and a stranger's go on.
+  std::vector<ObjectPtr> coins;
+  for (int i = 0; i < 5; ++i) coins.push_back(obj->addChild("coin" + std::to_string(i)).shared_from_this());
+  auto stranger = std::make_shared<Object>("stranger");
+  std::vector<int> completed;
+  for (int i = 0; i < 5; ++i) {
+    TweenSpec s = linear(TweenProperty::LocalY, 10, 1, coins[static_cast<std::size_t>(i)]);
+    s.onComplete = [&completed, i] { completed.push_back(i); };
+    engine.start(std::move(s), 0);
+  }
+  engine.start(linear(TweenProperty::LocalX, 10, 1), 0);
+  engine.start(linear(TweenProperty::LocalX, 10, 1, stranger), 0);
+  jumpTo(0.5);
+  engine.stopByChildren(*obj, false);
+  for (const ObjectPtr& c : coins) EXPECT_EQ(engine.countForTarget(*c), 0u);
+  jumpTo(1);
+  EXPECT_TRUE(completed.empty());
+  EXPECT_NEAR(coins[0]->localPosition().y, 5, 1e-3);
+  EXPECT_EQ(obj->localPosition().x, 10);
+  EXPECT_EQ(stranger->localPosition().x, 10);
+
+  // With complete=true each takes its end value and the callbacks run in start order.
+  for (int i = 4; i >= 0; --i) {
+    TweenSpec s = linear(TweenProperty::LocalY, 20, 1, coins[static_cast<std::size_t>(i)]);
+    s.onComplete = [&completed, i] { completed.push_back(i); };
+    engine.start(std::move(s), 1);
+  }
+  jumpTo(1.25);
+  engine.stopByChildren(*obj, true);
+  EXPECT_EQ(completed, (std::vector<int>{4, 3, 2, 1, 0}));
+  for (const ObjectPtr& c : coins) EXPECT_EQ(c->localPosition().y, 20);
+  EXPECT_EQ(engine.activeCount(), 0u);
+}
+
 TEST_F(TweenTest, DestroyedTargetEndsQuietly) {
   TweenSpec s = linear(TweenProperty::LocalY, 10, 1);
   s.onComplete = counter();
