@@ -166,8 +166,8 @@ class TweenEngine {
   TweenList tweens_;
   TweenList pending_;  // started during advance(); joins tweens_ at its end
   std::vector<Ending> endings_;
-  std::vector<std::function<void()>> spareCallbacks_;
-  std::vector<std::uint64_t> childIds_;  // stopByChildren()'s sorted ids, kept for their room  // stopWhere()'s list, kept for its room
+  std::vector<std::function<void()>> spareCallbacks_;  // stopWhere()'s list, kept for its room
+  std::vector<std::uint64_t> childIds_;                // stopByChildren()'s sorted ids, kept for their room
   bool advancing_ = false;
   std::size_t done_ = 0;        // tweens marked done since the last compaction (none missed, a pending one may count)
   double lastNow_ = 0;          // the time of the latest advance()
