@@ -319,25 +319,11 @@ void cabinet::endOfCycle() {
     enableBtn();
 }
 
-namespace {
-TweenSpec flash(Object* light, double seconds, int loops) {
-  TweenSpec spec;
-  spec.target = light->weak_from_this();
-  spec.property = TweenProperty::Alpha;
-  spec.to = {1, 0, 0};
-  spec.duration = seconds;
-  spec.ease = Ease::Linear;
-  spec.loops = loops;
-  spec.loopMode = LoopMode::PingPong;
-  return spec;
-}
-}  // namespace
-
 void cabinet::playJackpotLight(const std::string& whichReel) {
   for (Object* light : jackpotLight) darken(light);
   int index = whichReel == "reel1" ? 0 : whichReel == "reel2" ? 1 : whichReel == "reel3" ? 2 : -1;
   if (index >= 0 && jackpotLight[index]) {
-    TweenSpec spec = flash(jackpotLight[index], 0.2, 2);
+    TweenSpec spec = linearAlpha(*jackpotLight[index], 1, 0.2, 2);
     if (index == 1) spec.key = jackpotLight[index]->id();
     tweens().start(std::move(spec), runtime().gameTime());
   }
@@ -354,7 +340,7 @@ void cabinet::doFastSpin(const SpinEvent& begun) {
   reelSpeed = 3500;
   restartSpin(reel[2]);
   fastSpin = false;
-  if (fastSpinLight) tweens().start(flash(fastSpinLight, 0.1, 18), runtime().gameTime());
+  if (fastSpinLight) tweens().start(linearAlpha(*fastSpinLight, 1, 0.1, 18), runtime().gameTime());
   play(SoundCue::FastSpin);
 }
 

@@ -126,17 +126,8 @@ void winCelebration::flash() {
   tweens().stopByTarget(*winFlash, false);
   winFlash->setShown(true);
   winFlash->setAlpha(0);
-  TweenSpec blink;
-  blink.target = winFlash->weak_from_this();
-  blink.property = TweenProperty::Alpha;
-  blink.to = {1, 0, 0};
-  blink.duration = kFlashSeconds / 6;
-  blink.loops = 6;
-  blink.loopMode = LoopMode::PingPong;
-  blink.ease = Ease::Linear;
-  blink.onComplete = [flashed = winFlash->weak_from_this()] {
-    if (ObjectPtr o = flashed.lock()) o->setShown(false);
-  };
+  TweenSpec blink = linearAlpha(*winFlash, 1, kFlashSeconds / 6, 6);
+  blink.onComplete = hideWhenDone(*winFlash);
   tweens().start(std::move(blink), runtime().gameTime());
 }
 

@@ -411,4 +411,22 @@ double TweenEngine::nextEventTime() const {
   return best;
 }
 
+TweenSpec linearAlpha(Object& target, float alpha, double seconds, int loops) {
+  TweenSpec spec;
+  spec.target = target.weak_from_this();
+  spec.property = TweenProperty::Alpha;
+  spec.to = {alpha, 0, 0};
+  spec.duration = seconds;
+  spec.ease = Ease::Linear;
+  spec.loops = loops;
+  if (loops != 1) spec.loopMode = LoopMode::PingPong;
+  return spec;
+}
+
+std::function<void()> hideWhenDone(Object& target) {
+  return [done = target.weak_from_this()] {
+    if (ObjectPtr o = done.lock()) o->setShown(false);
+  };
+}
+
 }  // namespace velmora

@@ -63,6 +63,12 @@ struct TweenSpec {
   std::function<void()> onComplete;
 };
 
+// A linear fade of `target`'s alpha to `alpha` over `seconds`; with more than one leg the legs
+// go there and back (a blink).
+TweenSpec linearAlpha(Object& target, float alpha, double seconds, int loops = 1);
+// An onComplete that hides `target` once the tween ends, if it still exists.
+std::function<void()> hideWhenDone(Object& target);
+
 class TweenEngine {
  public:
   TweenEngine() = default;

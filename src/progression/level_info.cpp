@@ -104,15 +104,8 @@ Sequence levelInfo::fadeEarned(Object* shown) {
   // A wait, not a delayed tween, so that the frames until the fade stay idle.
   co_await waitSeconds(kEarnedSeconds);
   earnedFade_ = 0;
-  TweenSpec fade;
-  fade.target = shown->weak_from_this();
-  fade.property = TweenProperty::Alpha;
-  fade.to = {0, 0, 0};
-  fade.duration = kEarnedFadeSeconds;
-  fade.ease = Ease::Linear;
-  fade.onComplete = [faded = shown->weak_from_this()] {
-    if (ObjectPtr p = faded.lock()) p->setShown(false);
-  };
+  TweenSpec fade = linearAlpha(*shown, 0, kEarnedFadeSeconds);
+  fade.onComplete = hideWhenDone(*shown);
   tweens().start(std::move(fade), runtime().gameTime());
 }
 
