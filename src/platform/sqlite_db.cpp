@@ -115,6 +115,16 @@ void Statement::run() {
   }
 }
 
+void Statement::runOnce() {
+  try {
+    run();
+  } catch (...) {
+    reset();
+    throw;
+  }
+  reset();
+}
+
 void Statement::reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);

@@ -60,6 +60,8 @@ class Statement {
   bool step();
   // Runs it to the end, ignoring rows.
   void run();
+  // Runs it to the end and leaves it ready to run again (bindings cleared), whatever happens.
+  void runOnce();
   // Ready to run again, bindings cleared.
   void reset();
   // Holds a prepared statement (not a moved-from or default one).

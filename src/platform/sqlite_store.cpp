@@ -645,27 +645,8 @@ void SqliteStore::upsert(std::string_view key, const std::int32_t* intValue, con
   } else {
     upsert_.bindNull(3).bind(4, *textValue);
   }
-  try {
-    upsert_.run();
-  } catch (...) {
-    upsert_.reset();
-    throw;
-  }
-  upsert_.reset();
+  upsert_.runOnce();
 }
-
-namespace {
-// Runs a statement of the open change, leaving it ready for the next whatever happens.
-void runOnce(sqlite::Statement& statement) {
-  try {
-    statement.run();
-  } catch (...) {
-    statement.reset();
-    throw;
-  }
-  statement.reset();
-}
-}  // namespace
 
 std::int64_t SqliteStore::insertSpin(const SpinRecord& spin) {
   if (!haveHistory()) throw sqlite::Error(SQLITE_READONLY, "the spin history cannot be written");
@@ -675,11 +656,11 @@ std::int64_t SqliteStore::insertSpin(const SpinRecord& spin) {
   insertSpin_.bind(8, std::int64_t{spin.win}).bind(9, std::int64_t{spin.doubled ? 1 : 0});
   insertSpin_.bind(10, std::int64_t{spin.multiplier}).bind(11, std::int64_t{spin.balanceAfter});
   insertSpin_.bind(12, std::int64_t{spin.wheel ? 1 : 0}).bind(13, std::int64_t{spin.boxGame ? 1 : 0});
-  runOnce(insertSpin_);
+  insertSpin_.runOnce();
   const std::int64_t id = sqlite3_last_insert_rowid(db_->get());
   // The newest rows stay; what leaves was counted in the totals when it came.
   pruneSpins_.bind(1, id - kSpinHistoryLimit);
-  runOnce(pruneSpins_);
+  pruneSpins_.runOnce();
   addTotals(totalsOf(spin));
   return id;
 }
@@ -689,7 +670,7 @@ void SqliteStore::addTotals(const PlayTotals& more) {
   addTotals_.bind(1, std::int64_t{more.machine}).bind(2, more.spins).bind(3, more.bet).bind(4, more.won);
   addTotals_.bind(5, more.largestWin).bind(6, more.wheels).bind(7, more.wheelPrizes).bind(8, more.boxGames);
   addTotals_.bind(9, more.msPlayed);
-  runOnce(addTotals_);
+  addTotals_.runOnce();
 }
 
 bool SqliteStore::haveHistory() { return static_cast<bool>(insertSpin_.ready()); }
