@@ -176,7 +176,6 @@ void buildMeters(Object& cab, uiManager& ui) {
   Object& multi = text(cab, "multiValText", "", {490, 190, 0}, 48, 200);
   multi.text().color = {1, 0.84f, 0.3f, 1};
   ui.multiValText = &multi;
-
 }
 
 // The deck's buttons and the corner buttons, with the cabinet's references to them.
