@@ -230,7 +230,9 @@ std::optional<double> Runtime::nextEventTime() const {
 }
 
 std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFrames) {
-  if (maxFrames == 0 || !(frameSeconds > 0) || lastBusy_ || objectsChanged_) return 0;
+  if (maxFrames == 0 || !(frameSeconds > 0) || objectsChanged_) return 0;
+  // After a busy frame the next one runs unless no per-frame step would react to what changed.
+  if (lastBusy_ && scene_ && !scene_->perFrameStepsIdle()) return 0;
   if (inputQueued() || !requestedScene_.empty() || !(marks() == endMarks_)) return 0;
   const Due due = nextDue();
   // A frame that ends this close to a due moment runs in full; early is harmless, late is not.

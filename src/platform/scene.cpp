@@ -135,6 +135,16 @@ void Scene::runUpdates() {
   }
 }
 
+bool Scene::perFrameStepsIdle() {
+  // A list that the next step would rebuild may hold components this one has not seen.
+  if (startupsPending_ || orderDirty_ || updatersDirty_ || updatersBuiltFrom_ != orderBuilds_) return false;
+  for (const Component* c : updaters_) {
+    if (!c->object().shownInHierarchy()) continue;
+    if (!c->started_ || c->updateDue()) return false;
+  }
+  return true;
+}
+
 void Scene::resumeSequences() { sequences_.resumeDue(); }
 
 void Scene::advanceTweens() { tweens_.advance(runtime_.clocks().game); }
