@@ -1,6 +1,7 @@
 // Repeated additions in closed form, binade by binade.
 #include "platform/repeated_sum.h"
 
+#include <bit>
 #include <cmath>
 
 namespace velmora {
@@ -14,10 +15,10 @@ double addRepeatedly(double x, double step, std::uint64_t n) {
       --n;
       continue;
     }
-    int exponent = 0;
-    std::frexp(x, &exponent);                // x in [2^(exponent-1), 2^exponent)
-    const double top = std::ldexp(1.0, exponent);
-    const double ulp = std::ldexp(1.0, exponent - 53);
+    // The power of two at or below x, from its bits: x in [low, 2 * low).
+    const double low = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0xfff0000000000000ull);
+    const double top = 2 * low;
+    const double ulp = low * 0x1p-52;
     // x is a multiple of ulp; while x + step stays below top, x + step rounds to x plus step
     // rounded to a multiple of ulp, the same every time, unless step falls halfway between two
     // multiples (then the rounding depends on x).

@@ -242,11 +242,13 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
   // A leap to a few frames short of the due moment, kept only if it falls short of it, then
   // frame by frame. The leap's sums are the frame-by-frame ones, bit for bit.
   const double gameStep = frameSeconds * clocks_.timeScale;
-  if (maxFrames > 8 && gameStep >= 0) {
+  // Short stretches (most of them: a few frames between a spin's events) go frame by frame.
+  constexpr double kLeapFrom = 24;
+  if (maxFrames > kLeapFrom && gameStep >= 0) {
     double frames = static_cast<double>(maxFrames - 1);
     if (gameStep > 0) frames = std::min(frames, (due.game - slack - clocks_.game) / gameStep - 2);
     frames = std::min(frames, (due.real - slack - clocks_.real) / frameSeconds - 2);
-    if (frames >= 4) {
+    if (frames >= kLeapFrom) {
       const auto n = static_cast<std::uint64_t>(frames);
       const double real = addRepeatedly(clocks_.real, frameSeconds, n);
       const double game = addRepeatedly(clocks_.game, gameStep, n);
