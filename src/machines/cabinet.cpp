@@ -111,6 +111,14 @@ void cabinet::showPendingMultiplier() {
   if (celebration) celebration->multiplierPending(pending > 1);
 }
 
+bool cabinet::wheelPhaseDue() const {
+  if (!spinWheelActive || !spinWheelPop) return false;
+  const bool shown = spinWheelPop->shownSelf();
+  return (wheelPhase_ == WheelPhase::Opened && shown) || (wheelPhase_ == WheelPhase::PopupShown && !shown);
+}
+
+bool cabinet::updateDue() const { return (backHeld_ && !reelsTurning_) || wheelPhaseDue(); }
+
 void cabinet::update() {
   // A back key held while the reels turned leaves once the count has started, unless a popup
   // was opened meanwhile: then the player has stayed.
@@ -121,7 +129,7 @@ void cabinet::update() {
 
   // The wheel's interstitial is owed once its prize popup has been shown and closed again;
   // until then the spin and bet buttons stay off, so a second wheel cannot open over it.
-  if (spinWheelActive && spinWheelPop) {
+  if (wheelPhaseDue()) {
     if (wheelPhase_ == WheelPhase::Opened && spinWheelPop->shownSelf()) wheelPhase_ = WheelPhase::PopupShown;
     if (wheelPhase_ == WheelPhase::PopupShown && !spinWheelPop->shownSelf()) {
       spinWheelActive = false;

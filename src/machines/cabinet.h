@@ -88,6 +88,7 @@ class cabinet : public Component {
 
   void start() override;
   void update() override;
+  bool updateDue() const override;
   // Keys, when no popup over the cabinet took them: the back key, Space or Enter on SPIN (STOP
   // AUTO during auto spin), the arrows on the bet, M on MAX BET.
   bool onKey(const KeyEvent& key) override;
@@ -139,6 +140,8 @@ class cabinet : public Component {
 
  private:
   enum class WheelPhase { None, Opened, PopupShown };
+  // The wheel's prize popup has been shown, or closed after it was: the phase moves on.
+  bool wheelPhaseDue() const;
   void stepBetDown();
   void checkForcedDraws();
   void landReel(Object* reelName, HalfId stop);

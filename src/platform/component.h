@@ -7,6 +7,10 @@
 // - update():   every frame while started and shown in the hierarchy, in tree order. A component
 //               that does not override it is left out of later frames (the base's marks it), so
 //               an override never calls the base's, which does nothing.
+// - updateDue(): whether update() would change anything if it ran now. An override that can
+//               tell answers false when it would not, so that a headless run may skip the frame
+//               after a busy one as it skips other idle frames (see runtime.h). The default
+//               answers yes: such a component's scene runs every frame after a busy one.
 // - onFocus():  when the application gains (true) or loses (false) the focus, in the input step.
 // - onKey():    a key went down or up (the back key too), in the input step. Keys are offered to
 //               the started components of shown objects topmost first (reverse tree order: a
@@ -38,6 +42,7 @@ class Component {
   virtual void onShown() {}
   virtual void start() {}
   virtual void update() { updates_ = false; }
+  virtual bool updateDue() const { return true; }
   virtual void onFocus(bool /*hasFocus*/) {}
   virtual bool onKey(const KeyEvent& /*key*/) { return false; }
 

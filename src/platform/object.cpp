@@ -80,7 +80,6 @@ void Object::setShown(bool shown) {
   if (shown_ == shown) return;
   bool was = shownInHierarchy();
   shown_ = shown;
-  if (shown && scene_) scene_->startupsPending_ = true;
   notifyShownChange(was);
 }
 
@@ -98,6 +97,9 @@ void Object::notifyShownChange(bool wasShown) {
   for (Component* c : flipped) {
     if (!now) {
       c->shownNotified_ = false;
+    } else if (!c->started_) {
+      // Its start-up runs in the next start-up step; only then may a frame be skipped again.
+      if (scene_) scene_->startupsPending_ = true;
     } else if (c->started_ && !c->shownNotified_ && c->object().shownInHierarchy()) {
       // Started components hear of a later showing at once; the first one comes with start-up.
       c->shownNotified_ = true;

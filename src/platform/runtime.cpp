@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/component.h"
+#include "platform/repeated_sum.h"
 
 namespace velmora {
 
@@ -230,12 +231,35 @@ std::optional<double> Runtime::nextEventTime() const {
 }
 
 std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFrames) {
-  if (maxFrames == 0 || !(frameSeconds > 0) || lastBusy_ || objectsChanged_) return 0;
+  if (maxFrames == 0 || !(frameSeconds > 0) || objectsChanged_) return 0;
+  // After a busy frame the next one runs unless no per-frame step would react to what changed.
+  if (lastBusy_ && scene_ && !scene_->perFrameStepsIdle()) return 0;
   if (inputQueued() || !requestedScene_.empty() || !(marks() == endMarks_)) return 0;
   const Due due = nextDue();
   // A frame that ends this close to a due moment runs in full; early is harmless, late is not.
   constexpr double slack = 1e-6;
   std::uint64_t skipped = 0;
+  // A leap to a few frames short of the due moment, kept only if it falls short of it, then
+  // frame by frame. The leap's sums are the frame-by-frame ones, bit for bit.
+  const double gameStep = frameSeconds * clocks_.timeScale;
+  // Short stretches (most of them: a few frames between a spin's events) go frame by frame.
+  constexpr double kLeapFrom = 24;
+  if (maxFrames > kLeapFrom && gameStep >= 0) {
+    double frames = static_cast<double>(maxFrames - 1);
+    if (gameStep > 0) frames = std::min(frames, (due.game - slack - clocks_.game) / gameStep - 2);
+    frames = std::min(frames, (due.real - slack - clocks_.real) / frameSeconds - 2);
+    if (frames >= kLeapFrom) {
+      const auto n = static_cast<std::uint64_t>(frames);
+      const double real = addRepeatedly(clocks_.real, frameSeconds, n);
+      const double game = addRepeatedly(clocks_.game, gameStep, n);
+      if (game + slack < due.game && real + slack < due.real) {
+        clocks_.real = real;
+        clocks_.game = game;
+        clocks_.frame += n;
+        skipped = n;
+      }
+    }
+  }
   while (skipped < maxFrames) {
     // The same sums as frame() makes, so every later clock reading is the same.
     const double real = clocks_.real + frameSeconds;

@@ -24,9 +24,12 @@
 // to input, service flags, or state that input, a sequence or a tween changed. So after a frame
 // in which nothing happened (no input, no service event, no sequence started or resumed, no
 // tween started, begun or ended, no object created or destroyed, no scene loaded) the clocks
-// may jump by whole frames to the frame just before the next due moment; that frame and every
-// frame after one in which something happened run in full. Frame lengths are added one by one,
-// so the clocks and the frame count read exactly what they would have read frame by frame.
+// may jump by whole frames to the frame just before the next due moment; that frame runs in
+// full. The frame after one in which something happened runs in full too, so that the per-frame
+// steps see what changed, unless the scene can tell that none of them would act on it: no
+// start-up waits and every updating component's updateDue() says no (see component.h). Frame
+// lengths are added one by one, so the clocks and the frame count read exactly what they would
+// have read frame by frame.
 #pragma once
 
 #include <any>
@@ -166,11 +169,12 @@ class Runtime {
   bool lastFrameBusy() const { return lastBusy_; }
   // Advances the clocks and the frame count by up to maxFrames frames of frameSeconds without
   // running them, stopping before the first frame in which something is due. Skips nothing
-  // after a busy frame, or when input, a scene request, a sequence or a tween has been added
+  // after a busy frame whose next per-frame steps may act, after a frame that created or
+  // destroyed objects, or when input, a scene request, a sequence or a tween has been added
   // since the latest frame. Returns the number of frames skipped; a caller that keeps a wall
   // clock in step advances it by as many frames.
   std::uint64_t skipIdleFrames(double frameSeconds, std::uint64_t maxFrames);
-  // Called at the very start of each frame's tween step (renderers may hook after a frame).
+  // Frames run or skipped so far.
   std::uint64_t frameCount() const { return clocks_.frame; }
 
  private:

@@ -135,6 +135,15 @@ void Scene::runUpdates() {
   }
 }
 
+bool Scene::perFrameStepsIdle() {
+  // A list that the next step would rebuild may hold components this one has not seen.
+  if (startupsPending_ || orderDirty_ || updatersDirty_ || updatersBuiltFrom_ != orderBuilds_) return false;
+  // With no start-up pending, a component not started is not shown: it has no step to run.
+  for (const Component* c : updaters_)
+    if (c->started_ && c->object().shownInHierarchy() && c->updateDue()) return false;
+  return true;
+}
+
 void Scene::resumeSequences() { sequences_.resumeDue(); }
 
 void Scene::advanceTweens() { tweens_.advance(runtime_.clocks().game); }

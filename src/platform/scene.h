@@ -47,6 +47,9 @@ class Scene {
   void resumeSequences();
   void advanceTweens();
   void destroyPending();
+  // Whether a frame run now would find no start-up to run and no per-frame step with anything to
+  // do (every component's updateDue() says no); for frame skipping.
+  bool perFrameStepsIdle();
 
   // Counts for leak checks.
   std::size_t liveObjects();

@@ -87,11 +87,19 @@ void SettableWallClock::advance(double seconds) {
 
   std::int64_t total = static_cast<std::int64_t>(nanos_) + static_cast<std::int64_t>(wholeNanos);
   std::int64_t secs = seconds_ + static_cast<std::int64_t>(whole);
-  secs += total / nanosPerSecond;
-  total %= nanosPerSecond;
-  if (total < 0) {
-    total += nanosPerSecond;
-    --secs;
+  // A frame's step carries at most one second: a test instead of a division, every frame.
+  if (total >= 0 && total < 2 * nanosPerSecond) {
+    if (total >= nanosPerSecond) {
+      total -= nanosPerSecond;
+      ++secs;
+    }
+  } else {
+    secs += total / nanosPerSecond;
+    total %= nanosPerSecond;
+    if (total < 0) {
+      total += nanosPerSecond;
+      --secs;
+    }
   }
   seconds_ = secs;
   nanos_ = static_cast<std::int32_t>(total);

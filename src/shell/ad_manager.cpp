@@ -56,7 +56,7 @@ void adManager::start() {
 }
 
 void adManager::update() {
-  if (videoRewarded && videoClosed) {
+  if (updateDue()) {
     loadAdmobVideo();
     if (videoTimer) videoTimer->setShown(true);
     videoRewarded = false;

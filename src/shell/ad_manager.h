@@ -25,6 +25,7 @@ class adManager : public Component {
 
   void start() override;
   void update() override;
+  bool updateDue() const override { return videoRewarded && videoClosed; }
   ~adManager() override;
 
   void showAdmobBanner();

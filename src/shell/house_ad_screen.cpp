@@ -27,6 +27,11 @@ bool houseAdScreen::showing() const {
 
 void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
 
+bool houseAdScreen::updateDue() const {
+  const AdNetwork::Screen s = net_ ? net_->screen() : AdNetwork::Screen{};
+  return s.interstitial || s.video || showing();
+}
+
 void houseAdScreen::update() {
   AdNetwork* net = net_;
   const AdNetwork::Screen s = net ? net->screen() : AdNetwork::Screen{};

@@ -29,6 +29,11 @@ std::string day(std::int64_t utcSeconds) {
 
 void leaderboardScreen::start() { services_ = runtime().service<GameServices>(); }
 
+bool leaderboardScreen::updateDue() const {
+  const bool open = services_ && services_->leaderboardScreenShown();
+  return open != open_ || (page && page->shownSelf() != open);
+}
+
 void leaderboardScreen::update() {
   const bool open = services_ && services_->leaderboardScreenShown();
   if (open && !open_) fill();

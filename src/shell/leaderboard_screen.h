@@ -32,6 +32,7 @@ class leaderboardScreen : public Component {
 
   void start() override;
   void update() override;
+  bool updateDue() const override;  // when the service opened or closed the board
   bool onKey(const KeyEvent& key) override;
   void closeLeaderboard();
 

@@ -226,6 +226,98 @@ TEST(FrameSkipEmpty, NothingDueAtAllHasNoNextEvent) {
   EXPECT_EQ(t.rt().frameCount(), 502u);
 }
 
+// A per-frame step that can say when it would act: it reacts to a flag a sequence raises.
+struct Watcher : Component {
+  bool armed = false;
+  Object* late = nullptr;  // hidden until the second raise shows it
+  void start() override {
+    startSequence(raise());
+    // A tween whose end makes a busy frame in which the watcher has nothing to do.
+    TweenSpec fade;
+    fade.target = object().weak_from_this();
+    fade.property = TweenProperty::Alpha;
+    fade.to = {0, 0, 0};
+    fade.duration = 0.25;
+    fade.onComplete = [] {};
+    tweens().start(std::move(fade), runtime().gameTime());
+  }
+  Sequence raise() {
+    for (int i = 0; i < 4; ++i) {
+      co_await waitSeconds(0.5);
+      armed = true;
+      if (i == 1) late->setShown(true);
+    }
+  }
+  void update() override {
+    if (!armed) return;
+    armed = false;
+    log("watcher saw it @" + std::to_string(runtime().frameCount()));
+  }
+  bool updateDue() const override { return armed; }
+};
+
+// Starts in the first frame after its object is shown.
+struct LateStarter : Component {
+  void start() override { log("late start @" + std::to_string(runtime().frameCount())); }
+};
+
+struct QuietWorld {
+  testing::TestRuntime t;
+  Watcher* watcher = nullptr;
+  QuietWorld() {
+    t.rt().registerScene("q", [this](Scene& s) {
+      watcher = &s.root().addChild("watcher").addComponent<Watcher>();
+      Object& late = s.root().addChild("late");
+      late.addComponent<LateStarter>();
+      late.setShown(false);
+      watcher->late = &late;
+    });
+    t.rt().loadSceneNow("q");
+  }
+  // Runs until the frame count reaches `frames`, skipping when asked; returns the frames run.
+  long run(std::uint64_t frames, bool skip) {
+    long ran = 0;
+    t.driver->setSkipIdle(skip);
+    while (t.rt().frameCount() < frames) {
+      t.driver->skipIdleFrames(frames - 1 - t.rt().frameCount());
+      t.frame();
+      ++ran;
+    }
+    return ran;
+  }
+};
+
+TEST(FrameSkipAfterBusy, PerFrameStepsThatSayTheyWouldActSeeTheFrameAfterABusyOne) {
+  QuietWorld plain, fast;
+  plain.run(200, false);
+  const long ran = fast.run(200, true);
+  EXPECT_EQ(plain.t.logTexts(), fast.t.logTexts());
+  EXPECT_EQ(fast.t.logTexts().size(), 5u);  // four raises seen, one late start
+  // The first frame, each raise and the frame after it, the tween's end, the late start-up:
+  // at most two frames per event.
+  EXPECT_LE(ran, 14) << ran;
+}
+
+TEST(FrameSkipAfterBusy, AQuietFrameAfterABusyOneIsSkipped) {
+  QuietWorld w;
+  w.t.frame();  // start-ups
+  w.t.runUntil([&] { return w.t.rt().lastFrameBusy() && w.t.rt().gameTime() > 0.2; });
+  ASSERT_FALSE(w.watcher->armed);  // the tween's end: nothing for the watcher
+  EXPECT_GT(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+}
+
+TEST(FrameSkipAfterBusy, AStepThatWouldActOrAStartUpThatWaitsKeepsTheNextFrame) {
+  QuietWorld w;
+  w.t.frame();
+  w.t.runUntil([&] { return w.watcher->armed; });  // the first raise
+  EXPECT_EQ(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+  w.t.runUntil([&] { return w.watcher->late->shownSelf(); });  // the second, which shows "late"
+  w.watcher->armed = false;  // only the waiting start-up is left to keep the frame
+  EXPECT_EQ(w.t.rt().skipIdleFrames(w.t.frameSeconds, 100), 0u);
+  w.t.frame();
+  EXPECT_EQ(w.t.logTexts().back(), "late start @" + std::to_string(w.t.rt().frameCount()));
+}
+
 // The script runner's fast waits: the same log as frame by frame.
 TEST(FrameSkipScript, AScriptLogsTheSameWithAndWithoutSkipping) {
   const auto script = parseScript("wait 1.2\nback\nwait 2.5\nback\nwait 3\n");
