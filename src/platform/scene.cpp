@@ -139,8 +139,9 @@ bool Scene::perFrameStepsIdle() {
   // A list that the next step would rebuild may hold components this one has not seen.
   if (startupsPending_ || orderDirty_ || updatersDirty_ || updatersBuiltFrom_ != orderBuilds_) return false;
   // With no start-up pending, a component not started is not shown: it has no step to run.
+  // Most say no: asked before the walk up the tree that tells whether they are shown.
   for (const Component* c : updaters_)
-    if (c->started_ && c->object().shownInHierarchy() && c->updateDue()) return false;
+    if (c->started_ && c->updateDue() && c->object().shownInHierarchy()) return false;
   return true;
 }
 
