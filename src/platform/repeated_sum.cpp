@@ -1,8 +1,8 @@
 // Repeated additions in closed form, binade by binade.
 #include "platform/repeated_sum.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace velmora {
 
@@ -16,7 +16,11 @@ double addRepeatedly(double x, double step, std::uint64_t n) {
       continue;
     }
     // The power of two at or below x, from its bits: x in [low, 2 * low).
-    const double low = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0xfff0000000000000ull);
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);  // std::bit_cast is missing from the browser build's library
+    bits &= 0xfff0000000000000ull;
+    double low;
+    std::memcpy(&low, &bits, sizeof low);
     const double top = 2 * low;
     const double ulp = low * 0x1p-52;
     // x is a multiple of ulp; while x + step stays below top, x + step rounds to x plus step
