@@ -48,11 +48,14 @@ void Object::setSceneRecursive(Scene* s) {
 }
 
 Object* Object::findChild(std::string_view name) const {
-  for (auto& c : children_)
-    if (c->name_ == name && !c->destroyPending_) return c.get();
-  for (auto& c : children_)
-    if (c->name_ == name) return c.get();
-  return nullptr;
+  // One pass: a child that is being destroyed answers only when no other has the name.
+  Object* leaving = nullptr;
+  for (auto& c : children_) {
+    if (c->name_ != name) continue;
+    if (!c->destroyPending_) return c.get();
+    if (!leaving) leaving = c.get();
+  }
+  return leaving;
 }
 
 Object* Object::findPath(std::string_view path) const {
