@@ -131,6 +131,11 @@ class SdlWindow final : public Window {
     SDL_RenderPresent(renderer_);
     frameLimit_->afterPresent();
     drawer_->endFrame();
+    // Sound is opened once the first frame shows, unless a sound was due before.
+    if (!audioOpened_) {
+      audioOpened_ = true;
+      audio_->open();
+    }
   }
 
   bool savePng(const std::string& path, std::string& error) override {
@@ -291,6 +296,7 @@ class SdlWindow final : public Window {
   bool visible_ = true;
   bool focused_ = true;  // a game starts in front; the system's first "gained" repeats that
   bool closed_ = false;
+  bool audioOpened_ = false;
   bool held_ = false;
   bool finger_ = false;
   SDL_FingerID fingerId_ = 0;
