@@ -64,17 +64,19 @@ bool isOpaque(SDL_Surface* s) {
   if (s->format->BytesPerPixel != 4) return false;
   if (!s->format->Amask) return true;
   if (SDL_LockSurface(s) != 0) return false;
+  // Every pixel's bits and-ed together a row at a time: the alpha bits stay set only if every
+  // pixel's are (a loop the compiler makes wide, where a test a pixel was not).
+  const Uint32 amask = s->format->Amask;
   bool opaque = true;
   for (int y = 0; y < s->h && opaque; ++y) {
     const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    Uint32 all = ~0u;
     for (int x = 0; x < s->w; ++x) {
       Uint32 px;
       std::memcpy(&px, row + x * 4, 4);
-      if ((px & s->format->Amask) != s->format->Amask) {
-        opaque = false;
-        break;
-      }
+      all &= px;
     }
+    opaque = (all & amask) == amask;
   }
   SDL_UnlockSurface(s);
   return opaque;
@@ -421,7 +423,8 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
       r.used = frame_;
       return &r;
     }
-  SDL_Surface* surf = art::rasterise(s.svg, bucket);
+  const art::RasterSurface made = art::rasterise(s.svg, bucket);
+  SDL_Surface* const surf = made.get();
   if (!surf) {
     s.missing = true;
     warnOnce("cannot rasterise sprite art (" + std::string(SDL_GetError()) + "); drawn as a labelled box");
@@ -432,7 +435,6 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
   std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
   bool opaque = isOpaque(surf);
   const std::optional<Color> flat = flatColourOf(surf);
-  SDL_FreeSurface(surf);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
