@@ -121,8 +121,8 @@ std::string cachePath(const std::string& svg, int width) {
 }
 
 // An entry's pixels, mapped from the file rather than read: reading a full-screen raster into
-// fresh memory cost more than rasterising a small one. Private and writable, so that nothing
-// done to the surface reaches the file.
+// fresh memory cost more than rasterising a small one. Read-only: SDL only reads the pixels of a
+// surface it converts or copies into a texture, as the game does with these.
 RasterSurface readRaster(const std::string& path) {
 #ifdef __EMSCRIPTEN__
   (void)path;
@@ -145,7 +145,7 @@ RasterSurface readRaster(const std::string& path) {
     return {};
   }
   const auto bytes = static_cast<std::size_t>(want);
-  void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* mapping = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   ::close(fd);
   if (mapping == MAP_FAILED) return {};
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char*>(mapping) + sizeof h, h.width, h.height, 32,
