@@ -338,6 +338,7 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 180);
+  if (options.onWindowOpen) options.onWindowOpen();
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
   SDL_Renderer* renderer = nullptr;
