@@ -15,7 +15,7 @@
 #include <system_error>
 #endif
 
-#include "platform/sdl/mixer_library.h"
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/synth.h"
 
 namespace velmora {

@@ -1,6 +1,5 @@
 // The SDL2 window: creation, events to the runtime's input queues, drawing, screenshots and pacing.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +8,10 @@
 
 #include "platform/runtime.h"
 #include "platform/sdl/gpu_frame_limit.h"
+#include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_drawer.h"
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -153,9 +154,14 @@ class SdlWindow final : public Window {
     }
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
     if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
-    if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
+    std::string why;
+    const ImageLibrary* images = ok ? ImageLibrary::get(why) : nullptr;
+    if (ok && !images) {
       ok = false;
-      error = "cannot save " + path + ": " + IMG_GetError();
+      error = "cannot save " + path + ": " + why;
+    } else if (ok && images->savePng(s, path.c_str()) != 0) {
+      ok = false;
+      error = "cannot save " + path + ": " + SDL_GetError();
     }
     SDL_FreeSurface(s);
     return ok;
@@ -311,6 +317,9 @@ class SdlWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& error) {
+  // The art's and the texts' libraries load on threads of their own while the window starts.
+  late::prefetch(kImageLibraryFile);
+  late::prefetch(kFontLibraryFile);
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");

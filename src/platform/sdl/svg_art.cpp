@@ -1,7 +1,6 @@
 // The art directory, SVG sizes, rasterisation and its cache of large rasters; also the plain-pixel readers of pixel_image.h.
 #include "platform/sdl/svg_art.h"
 
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/sdl_libraries.h"
 
 #ifndef VELMORA_ART_DIR
 #define VELMORA_ART_DIR "src/content/art"
@@ -55,9 +55,11 @@ bool artSize(const std::string& sprite, float& width, float& height) {
 }
 
 bool readImage(const std::string& path, PixelImage& out, std::string& error) {
-  SDL_Surface* s = IMG_Load(path.c_str());
+  std::string why;
+  const ImageLibrary* images = ImageLibrary::get(why);
+  SDL_Surface* s = images ? images->load(path.c_str()) : nullptr;
   if (!s) {
-    error = "cannot read " + path + ": " + IMG_GetError();
+    error = "cannot read " + path + ": " + (images ? SDL_GetError() : why);
     return false;
   }
   bool ok = toPixels(s, out);
@@ -74,7 +76,7 @@ bool rasteriseArt(const std::string& sprite, int width, PixelImage& out, std::st
   }
   const art::RasterSurface s = art::rasterise(svg, width);
   if (!s) {
-    error = "cannot rasterise '" + sprite + "': " + IMG_GetError();
+    error = "cannot rasterise '" + sprite + "': " + SDL_GetError();
     return false;
   }
   bool ok = toPixels(s.get(), out);
@@ -103,14 +105,14 @@ struct RasterHeader {
   std::int32_t width, height;
 };
 
-std::string cachePath(const std::string& svg, int width) {
+std::string cachePath(const std::string& svg, int width, const ImageLibrary& images) {
   const std::string dir = rasterCacheDirectory();
   if (dir.empty()) return {};
   // FNV-1a of the SVG text and the rasteriser's version: a new SDL2_image may draw otherwise.
   std::uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
   for (unsigned char c : svg) mix(c);
-  if (const SDL_version* v = IMG_Linked_Version()) {
+  if (const SDL_version* v = images.linkedVersion()) {
     mix(v->major);
     mix(v->minor);
     mix(v->patch);
@@ -282,12 +284,18 @@ std::string rasterCacheDirectory() {
 
 RasterSurface rasterise(const std::string& svg, int width) {
   if (width < 1) width = 1;
-  const std::string cached = cachePath(svg, width);
+  std::string why;
+  const ImageLibrary* images = ImageLibrary::get(why);
+  if (!images) {
+    SDL_SetError("%s", why.c_str());
+    return {};
+  }
+  const std::string cached = cachePath(svg, width, *images);
   if (!cached.empty())
     if (RasterSurface s = readRaster(cached)) return s;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return {};
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
+  SDL_Surface* s = images->loadSizedSvg(rw, width, 0);
   SDL_RWclose(rw);
   if (s && !cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s);
   return RasterSurface(s);
