@@ -317,9 +317,6 @@ class SdlWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& error) {
-  // The art's and the texts' libraries load on threads of their own while the window starts.
-  late::prefetch(kImageLibraryFile);
-  late::prefetch(kFontLibraryFile);
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -348,6 +345,10 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   }
   SDL_SetWindowMinimumSize(window, 320, 180);
   if (options.onWindowOpen) options.onWindowOpen();
+  // The art's and the texts' libraries load on threads of their own while the renderer starts
+  // (sooner, they would hold up SDL's own loading of its video back end).
+  late::prefetch(kImageLibraryFile);
+  late::prefetch(kFontLibraryFile);
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
   SDL_Renderer* renderer = nullptr;
