@@ -74,32 +74,54 @@ std::optional<profile::ProfileLock> lockProfile(const GameOptions& options) {
   return profile::ProfileLock::take(profile::prepareDataDir(options.dataDir));
 }
 
-Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {
-  Game game;
+struct EarlyLog {
+  std::function<void(const std::string&)> sink;  // the run's log, once it exists
+  std::vector<std::string> lines;
+};
+
+ProfileFiles openProfile(const GameOptions& options, std::optional<profile::ProfileLock> lock) {
+  ProfileFiles files;
   // The lock comes before the store opens, so that a first-time set-up is one game's alone.
-  game.lock = lock ? std::move(lock) : lockProfile(options);
-  auto storeLog = std::make_shared<std::function<void(const std::string&)>>();
-  auto early = std::make_shared<std::vector<std::string>>();
-  auto relay = [storeLog, early](const std::string& l) {
-    if (*storeLog)
-      (*storeLog)(l);
+  files.lock = lock ? std::move(lock) : lockProfile(options);
+  files.early = std::make_shared<EarlyLog>();
+  auto relay = [early = files.early](const std::string& l) {
+    if (early->sink)
+      early->sink(l);
     else
-      early->push_back(l);
+      early->lines.push_back(l);
   };
   if (options.memoryStore) {
-    game.store = std::make_shared<MemoryStore>(relay);
+    files.store = std::make_shared<MemoryStore>(relay);
   } else {
-    game.dataDir = profile::prepareDataDir(options.dataDir);
+    files.dataDir = profile::prepareDataDir(options.dataDir);
     SqliteStoreOptions storeOptions;
     storeOptions.afterCommit = options.afterStoreCommit;
-    auto disk = SqliteStore::open(game.dataDir / profile::kStoreFileName, relay, storeOptions);
+    auto disk = SqliteStore::open(files.dataDir / profile::kStoreFileName, relay, storeOptions);
     // A read-only file in a writable directory opens for reading; playing on it would lose
     // every credit won.
     if (disk->readOnly()) {
       throw std::runtime_error(disk->what() + " is read-only: the game could not save, so it does not start");
     }
-    game.store = std::move(disk);
+    files.store = std::move(disk);
   }
+  // The services open their tables before the run's log has a sink: their lines wait with the store's.
+  ServiceSettings settings;
+  settings.dataDir = files.dataDir;
+  settings.inMemory = options.memoryStore;
+  settings.log = relay;
+  files.tables = openServiceTables(settings);
+  return files;
+}
+
+Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {
+  return makeGame(options, std::move(audio), openProfile(options, std::move(lock)));
+}
+
+Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, ProfileFiles files) {
+  Game game;
+  game.lock = std::move(files.lock);
+  game.dataDir = files.dataDir;
+  game.store = files.store;
 
   std::unique_ptr<RandomSource> seeded = std::make_unique<SeededRandom>(options.seed ? *options.seed : seedFromSystem());
   std::shared_ptr<RandomSource> random;
@@ -122,12 +144,11 @@ Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, s
   game.runtime = std::make_unique<Runtime>(RuntimeParts{game.store, random, clock, std::move(audio)});
   Runtime& rt = *game.runtime;
   rt.setAnnouncing(options.announce.value_or(!options.headless));
-  // The services open their tables before the run's log has a sink: their lines wait with the store's.
-  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore, relay};
-  game.serviceCommand = provideServices(rt, settings);
+  ServiceSettings settings{options.adsMode, options.signinMode, game.dataDir, options.memoryStore, {}};
+  game.serviceCommand = provideServices(rt, settings, std::move(files.tables));
   registerScenes(rt);
-  *storeLog = [&rt](const std::string& line) { rt.writeLog(line); };
-  game.earlyLog = std::move(*early);
+  files.early->sink = [&rt](const std::string& line) { rt.writeLog(line); };
+  game.earlyLog = std::move(files.early->lines);
   return game;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/service_setup.h"
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "platform/wall_clock.h"
@@ -47,6 +48,20 @@ struct Game {
   std::vector<std::string> earlyLog;
 };
 
+// The lines of the store and the services' tables before the run's log exists, kept in order
+// (a damaged file moved aside, say); then passed to the log.
+struct EarlyLog;
+
+// A profile open and checked: its lock, the store and the services' tables beside it. Nothing
+// is written to the store until a game is made on it.
+struct ProfileFiles {
+  std::optional<profile::ProfileLock> lock;
+  std::filesystem::path dataDir;
+  std::shared_ptr<KeyValueStore> store;
+  ServiceTables tables;
+  std::shared_ptr<EarlyLog> early;
+};
+
 // Prepares the data directory of the options and takes its single-writer lock (none for a
 // memory store). Throws profile::ProfileInUse when another game holds it, DataDirError when the
 // directory cannot be used.
@@ -57,6 +72,11 @@ std::optional<profile::ProfileLock> lockProfile(const GameOptions& options);
 // a store it cannot write. A lock taken beforehand (lockProfile) is handed in.
 Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio = nullptr,
               std::optional<profile::ProfileLock> lock = std::nullopt);
+// The two halves of makeGame. openProfile opens the store and the tables (throwing as makeGame
+// does) and touches nothing else, so that it may run on a thread of its own while the window
+// opens; makeGame then builds the game on them.
+ProfileFiles openProfile(const GameOptions& options, std::optional<profile::ProfileLock> lock = std::nullopt);
+Game makeGame(const GameOptions& options, std::shared_ptr<AudioBackend> audio, ProfileFiles files);
 
 // Ends a game: its scene ends whole (a count under way is paid), then whatever the wallet still
 // owes is stored, with a few tries over about two seconds. Returns 0, or 1 after one line on `err`

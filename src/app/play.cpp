@@ -83,9 +83,10 @@ int runScript(Game& game, const PlayOptions& options, const std::vector<ScriptCo
 }
 
 std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int& status,
-                              std::shared_ptr<AudioBackend> audio, std::optional<profile::ProfileLock> lock) {
+                              std::shared_ptr<AudioBackend> audio, const std::function<ProfileFiles()>& openFiles) {
   try {
-    return makeGame(options, std::move(audio), std::move(lock));
+    if (openFiles) return makeGame(options, std::move(audio), openFiles());
+    return makeGame(options, std::move(audio));
   } catch (const profile::ProfileInUse& e) {
     err << "velmora: " << e.what() << "\n";
     status = 2;

@@ -32,10 +32,11 @@ struct PlayOptions {
 int playHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 // makeGame with the messages of a launch: empty after one line on err, with `status` set to 2
-// when another game holds the profile, else 1.
+// when another game holds the profile, else 1. `openFiles`, when given, opens the profile
+// (openProfile, perhaps finished on another thread) in place of makeGame's own opening.
 std::optional<Game> startPlay(const GameOptions& options, std::ostream& err, int& status,
                               std::shared_ptr<AudioBackend> audio = nullptr,
-                              std::optional<profile::ProfileLock> lock = std::nullopt);
+                              const std::function<ProfileFiles()>& openFiles = {});
 
 // Reads and parses a script (a file, or "-" for standard input); false after a message on err.
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& script, std::ostream& err);

@@ -1,5 +1,7 @@
 // Window play: the SDL back end draws the same runtime that headless runs drive.
+#include <future>
 #include <iostream>
+#include <system_error>
 
 #include "app/play.h"
 #include "platform/log.h"
@@ -32,10 +34,20 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
     err << "velmora: " << e.what() << "\n";
     return 1;
   }
+  // The store and the services' tables open on a thread of their own while the renderer starts;
+  // the game is made on them once both are ready, so nothing writes to the store before then.
+  std::future<ProfileFiles> opening;
   WindowOptions wo;
   wo.fullscreen = options.fullscreen;
   wo.width = options.width;
   wo.height = options.height;
+  wo.onWindowOpen = [&] {
+    try {
+      opening = std::async(std::launch::async, [&gameOptions, &lock] { return openProfile(gameOptions, std::move(lock)); });
+    } catch (const std::system_error&) {
+      // no thread to be had: the profile opens after the window, as below
+    }
+  };
   std::string error;
   auto window = createWindow(wo, error);
   if (!window) {
@@ -43,7 +55,9 @@ int playWindow(const PlayOptions& options, std::ostream& out, std::ostream& err)
     return 2;
   }
   int status = 0;
-  std::optional<Game> started = startPlay(gameOptions, err, status, window->audio(), std::move(lock));
+  std::optional<Game> started = startPlay(gameOptions, err, status, window->audio(), [&] {
+    return opening.valid() ? opening.get() : openProfile(gameOptions, std::move(lock));
+  });
   if (!started) return status;
   Game& game = *started;
   Runtime& rt = *game.runtime;

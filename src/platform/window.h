@@ -8,6 +8,7 @@
 // The design area is scaled to fit the window and centred; the bars beside it stay black.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ struct WindowOptions {
   // Forces SDL's software renderer (tests, benchmarks); otherwise an accelerated renderer is
   // used where one exists. The environment variable VELMORA_RENDERER=software does the same.
   bool softwareRenderer = false;
+  // Called once the window exists, before its renderer is made (tens of milliseconds under
+  // OpenGL): the game opens its profile meanwhile. Not called when there is no display.
+  std::function<void()> onWindowOpen;
 };
 
 // An axis-aligned rectangle in pixels.

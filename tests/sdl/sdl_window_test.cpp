@@ -578,6 +578,20 @@ TEST_F(WindowTest, ASourcePlaysOneClipAndStops) {
   EXPECT_EQ(audio->playingCount(), 1);
 }
 
+// The device opens after the window's first frame; a sound due before that opens it at once.
+TEST_F(WindowTest, ASoundDueBeforeTheFirstFramePlays) {
+  open();
+  auto audio = std::dynamic_pointer_cast<MixerAudio>(window->audio());
+  ASSERT_TRUE(audio);
+  audio->setListenerVolume(0.5f);  // kept until the device opens
+  int source = 0;
+  audio->play("spin", false, 1, &source);
+  EXPECT_TRUE(audio->hasDevice());
+  EXPECT_EQ(audio->playingCount(), 1);
+  step();  // the first frame: the device is open already
+  EXPECT_EQ(audio->playingCount(), 1);
+}
+
 TEST_F(WindowTest, AScenesLoopingSoundsEndWithIt) {
   open();
   load([](Scene& s) {

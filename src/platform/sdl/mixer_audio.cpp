@@ -1,4 +1,4 @@
-// SDL2_mixer sound output: clips synthesised off the start-up path, channels tracked by the source that plays them.
+// SDL2_mixer sound output: the device and the clips made ready off the start-up path, channels tracked by the source that plays them.
 #include "platform/sdl/mixer_audio.h"
 
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include <system_error>
 #endif
 
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/synth.h"
 
 namespace velmora {
@@ -45,12 +46,16 @@ std::vector<std::vector<unsigned char>> synthesiseAll() {
 
 }  // namespace
 
-// The clips are synthesised on a thread started with the device, and each is handed to the
+// The clips are synthesised on a thread started with the backend, and each is handed to the
 // mixer the first time it is played or asked for (without threads, each is synthesised then).
-// The first frame does not wait for any of it.
+// The device opens (and SDL2_mixer loads) when the window has shown its first frame, or before
+// that when a sound is due. The first frame waits for none of it.
 struct MixerAudio::Impl {
+  const MixerLibrary* mix = nullptr;
+  bool tried = false;  // the device was asked for: `open` says whether it came
   bool open = false;
   bool subsystem = false;
+  float listenerVolume = -1;  // set before the device opened: applied when it does
 #ifdef VELMORA_SYNTH_THREAD
   std::future<std::vector<std::vector<unsigned char>>> synthesis;
 #endif
@@ -82,14 +87,43 @@ struct MixerAudio::Impl {
     return std::move(wavs[index]);
   }
 
+  // Opens the device the first time it is asked for; whether there is one.
+  bool ensureOpen() {
+    if (tried) return open;
+    tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      sayOnce(std::string("no audio device (SDL: ") + SDL_GetError() + "); playing silently");
+      return false;
+    }
+    subsystem = true;
+    std::string why;
+    mix = MixerLibrary::get(why);
+    if (!mix) {
+      sayOnce("no audio device (SDL_mixer: " + why + "); playing silently");
+      return false;
+    }
+    if (mix->openAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      sayOnce(std::string("no audio device (SDL_mixer: ") + Mix_GetError() + "); playing silently");
+      return false;
+    }
+    open = true;
+    mix->allocateChannels(kChannels);
+    if (listenerVolume >= 0) applyListenerVolume();
+    return true;
+  }
+  void applyListenerVolume() {
+    mix->masterVolume(toMixVolume(listenerVolume));
+    mix->volumeMusic(toMixVolume(listenerVolume));
+  }
+
   // The chunk of clip `index` (clipNames().size(): the blip), or null when it cannot be loaded.
   Mix_Chunk* chunk(std::size_t index) {
-    if (!open) return nullptr;
+    if (!ensureOpen()) return nullptr;
     if (chunks.empty()) chunks.assign(synth::clipNames().size() + 1, nullptr);
     if (!chunks[index]) {
       const std::vector<unsigned char> wav = takeWav(index);
       if (wav.empty()) return nullptr;
-      chunks[index] = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+      chunks[index] = mix->loadWav(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     }
     return chunks[index];
   }
@@ -100,17 +134,6 @@ struct MixerAudio::Impl {
 };
 
 MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    sayOnce(std::string("no audio device (SDL: ") + SDL_GetError() + "); playing silently");
-    return;
-  }
-  impl_->subsystem = true;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    sayOnce(std::string("no audio device (SDL_mixer: ") + Mix_GetError() + "); playing silently");
-    return;
-  }
-  impl_->open = true;
-  Mix_AllocateChannels(kChannels);
 #ifdef VELMORA_SYNTH_THREAD
   try {
     impl_->synthesis = std::async(std::launch::async, synthesiseAll);
@@ -125,22 +148,24 @@ MixerAudio::~MixerAudio() {
   if (impl_->synthesis.valid()) impl_->synthesis.wait();
 #endif
   if (impl_->open) {
-    Mix_HaltChannel(-1);
+    impl_->mix->haltChannel(-1);
     for (Mix_Chunk* chunk : impl_->chunks)
-      if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+      if (chunk) impl_->mix->freeChunk(chunk);
+    impl_->mix->closeAudio();
   }
   if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void MixerAudio::open() { impl_->ensureOpen(); }
+
 void MixerAudio::play(const std::string& clip, bool loop, float volume, const void* source) {
-  if (!impl_->open) return;
+  if (!impl_->ensureOpen()) return;
   stop(source);
   Mix_Chunk* chunk = impl_->chunk(Impl::indexOf(clip));  // an unknown name: the blip, last
   if (!chunk) return;
-  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  int ch = impl_->mix->playChannel(-1, chunk, loop ? -1 : 0);
   if (ch < 0 || ch >= kChannels) return;  // every channel busy: this sound is dropped
-  Mix_Volume(ch, toMixVolume(volume));
+  impl_->mix->volume(ch, toMixVolume(volume));
   impl_->owner[static_cast<std::size_t>(ch)] = source;
 }
 
@@ -149,30 +174,29 @@ void MixerAudio::stop(const void* source) {
   for (int ch = 0; ch < kChannels; ++ch) {
     auto& o = impl_->owner[static_cast<std::size_t>(ch)];
     if (o != source) continue;
-    if (Mix_Playing(ch)) Mix_HaltChannel(ch);
+    if (impl_->mix->playing(ch)) impl_->mix->haltChannel(ch);
     o = nullptr;
   }
 }
 
 void MixerAudio::stopAll() {
-  if (!impl_->open) return;
-  Mix_HaltChannel(-1);
+  if (!impl_->open) return;  // never opened: nothing plays
+  impl_->mix->haltChannel(-1);
   std::fill(impl_->owner.begin(), impl_->owner.end(), nullptr);
 }
 
 void MixerAudio::setListenerVolume(float volume) {
-  if (!impl_->open) return;
-  Mix_MasterVolume(toMixVolume(volume));
-  Mix_VolumeMusic(toMixVolume(volume));
+  impl_->listenerVolume = volume;
+  if (impl_->open) impl_->applyListenerVolume();
 }
 
-bool MixerAudio::hasDevice() const { return impl_->open; }
+bool MixerAudio::hasDevice() const { return impl_->ensureOpen(); }
 
 bool MixerAudio::hasClip(std::string_view name) const {
   const std::size_t index = Impl::indexOf(name);
   return index < synth::clipNames().size() && impl_->chunk(index) != nullptr;
 }
 
-int MixerAudio::playingCount() const { return impl_->open ? Mix_Playing(-1) : 0; }
+int MixerAudio::playingCount() const { return impl_->open ? impl_->mix->playing(-1) : 0; }
 
 }  // namespace velmora

@@ -9,15 +9,19 @@
 
 namespace velmora {
 
-// Opens the audio device when it is created and starts synthesising the clips on a thread of
-// their own; each clip reaches the mixer when it is first played. Without a device it stays
-// silent: every call is a no-op and one line on standard error (once per process) says why.
+// Starts synthesising the clips on a thread of their own when it is created, and opens the audio
+// device (loading SDL2_mixer) when open() is called or a sound is first due; each clip reaches
+// the mixer when it is first played. Without a device it stays silent: every call is a no-op
+// and one line on standard error (once per process) says why.
 class MixerAudio final : public AudioBackend {
  public:
   MixerAudio();
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
+
+  // Opens the device now, if it was not yet asked for (the window does after its first frame).
+  void open();
 
   // Like a sound source, a source plays one clip at a time: play() restarts it.
   void play(const std::string& clip, bool loop, float volume, const void* source) override;
@@ -28,6 +32,7 @@ class MixerAudio final : public AudioBackend {
   // themselves when their objects go).
   void stopAll();
 
+  // Opens the device if nothing has yet.
   bool hasDevice() const;
   // Whether a clip of that name plays as its own sound; loads it now if nothing has played it yet
   // (false for unknown names, which play the default blip, and for everything without a device).

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/svg_art.h"
 
 namespace velmora {
@@ -64,17 +65,19 @@ bool isOpaque(SDL_Surface* s) {
   if (s->format->BytesPerPixel != 4) return false;
   if (!s->format->Amask) return true;
   if (SDL_LockSurface(s) != 0) return false;
+  // Every pixel's bits and-ed together a row at a time: the alpha bits stay set only if every
+  // pixel's are (a loop the compiler makes wide, where a test a pixel was not).
+  const Uint32 amask = s->format->Amask;
   bool opaque = true;
   for (int y = 0; y < s->h && opaque; ++y) {
     const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    Uint32 all = ~0u;
     for (int x = 0; x < s->w; ++x) {
       Uint32 px;
       std::memcpy(&px, row + x * 4, 4);
-      if ((px & s->format->Amask) != s->format->Amask) {
-        opaque = false;
-        break;
-      }
+      all &= px;
     }
+    opaque = (all & amask) == amask;
   }
   SDL_UnlockSurface(s);
   return opaque;
@@ -120,8 +123,8 @@ SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
 SceneDrawer::~SceneDrawer() {
   dropTextures();
   if (white_) SDL_DestroyTexture(white_);
-  if (font_) TTF_CloseFont(font_);
-  if (ttf_) TTF_Quit();
+  if (font_) fonts_->closeFont(font_);
+  if (ttf_) fonts_->quit();
 }
 
 void SceneDrawer::dropTextures() {
@@ -141,7 +144,13 @@ bool SceneDrawer::ensureFont() {
   if (font_ || fontTried_) return font_ != nullptr;
   fontTried_ = true;
   if (!ttf_) {
-    if (TTF_Init() != 0) {
+    std::string why;
+    fonts_ = FontLibrary::get(why);
+    if (!fonts_) {
+      warnOnce("cannot start SDL_ttf: " + why + "; texts are not drawn");
+      return false;
+    }
+    if (fonts_->init() != 0) {
       warnOnce(std::string("cannot start SDL_ttf: ") + TTF_GetError() + "; texts are not drawn");
       return false;
     }
@@ -152,7 +161,7 @@ bool SceneDrawer::ensureFont() {
   candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
   candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   for (const auto& path : candidates)
-    if ((font_ = TTF_OpenFont(path.c_str(), 32))) return true;
+    if ((font_ = fonts_->openFont(path.c_str(), 32))) return true;
   warnOnce("no font found (install fonts-dejavu-core or set VELMORA_FONT); texts are not drawn");
   return false;
 }
@@ -222,9 +231,9 @@ Vec2 SceneDrawer::naturalSize(const std::string& name) {
 
 int SceneDrawer::textWidth(const std::string& value, int px) {
   if (value.empty() || !ensureFont()) return 0;
-  TTF_SetFontSize(font_, std::clamp(px, 1, kMaxTextPx));
+  fonts_->setFontSize(font_, std::clamp(px, 1, kMaxTextPx));
   int w = 0, h = 0;
-  return TTF_SizeUTF8(font_, value.c_str(), &w, &h) == 0 ? w : 0;
+  return fonts_->sizeUtf8(font_, value.c_str(), &w, &h) == 0 ? w : 0;
 }
 
 void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
@@ -421,7 +430,8 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
       r.used = frame_;
       return &r;
     }
-  SDL_Surface* surf = art::rasterise(s.svg, bucket);
+  const art::RasterSurface made = art::rasterise(s.svg, bucket);
+  SDL_Surface* const surf = made.get();
   if (!surf) {
     s.missing = true;
     warnOnce("cannot rasterise sprite art (" + std::string(SDL_GetError()) + "); drawn as a labelled box");
@@ -432,7 +442,6 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
   std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
   bool opaque = isOpaque(surf);
   const std::optional<Color> flat = flatColourOf(surf);
-  SDL_FreeSurface(surf);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -481,13 +490,13 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   e.renderedPx = static_cast<float>(px);
   bool multiline = value.find('\n') != std::string::npos;
   auto render = [&](int size) -> SDL_Surface* {
-    TTF_SetFontSize(font_, size);
+    fonts_->setFontSize(font_, size);
     const SDL_Color white{255, 255, 255, 255};
-    if (!multiline) return TTF_RenderUTF8_Blended(font_, value.c_str(), white);
-    TTF_SetFontWrappedAlign(font_, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+    if (!multiline) return fonts_->renderBlended(font_, value.c_str(), white);
+    fonts_->setWrappedAlign(font_, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
-    return TTF_RenderUTF8_Blended_Wrapped(font_, value.c_str(), white, 0);
+    return fonts_->renderBlendedWrapped(font_, value.c_str(), white, 0);
   };
   int size = px;
   SDL_Surface* s = render(size);

@@ -20,6 +20,8 @@
 
 namespace velmora {
 
+struct FontLibrary;
+
 class SceneDrawer {
  public:
   explicit SceneDrawer(SDL_Renderer* renderer);
@@ -97,6 +99,7 @@ class SceneDrawer {
 
   SDL_Renderer* renderer_;
   ScreenGeometry geometry_;
+  const FontLibrary* fonts_ = nullptr;  // SDL2_ttf, once a text is first drawn
   TTF_Font* font_ = nullptr;
   bool fontTried_ = false;
   bool ttf_ = false;

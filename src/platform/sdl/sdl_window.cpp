@@ -1,6 +1,5 @@
 // The SDL2 window: creation, events to the runtime's input queues, drawing, screenshots and pacing.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +8,10 @@
 
 #include "platform/runtime.h"
 #include "platform/sdl/gpu_frame_limit.h"
+#include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_drawer.h"
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -131,6 +132,11 @@ class SdlWindow final : public Window {
     SDL_RenderPresent(renderer_);
     frameLimit_->afterPresent();
     drawer_->endFrame();
+    // Sound is opened once the first frame shows, unless a sound was due before.
+    if (!audioOpened_) {
+      audioOpened_ = true;
+      audio_->open();
+    }
   }
 
   bool savePng(const std::string& path, std::string& error) override {
@@ -148,9 +154,14 @@ class SdlWindow final : public Window {
     }
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
     if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
-    if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
+    std::string why;
+    const ImageLibrary* images = ok ? ImageLibrary::get(why) : nullptr;
+    if (ok && !images) {
       ok = false;
-      error = "cannot save " + path + ": " + IMG_GetError();
+      error = "cannot save " + path + ": " + why;
+    } else if (ok && images->savePng(s, path.c_str()) != 0) {
+      ok = false;
+      error = "cannot save " + path + ": " + SDL_GetError();
     }
     SDL_FreeSurface(s);
     return ok;
@@ -291,6 +302,7 @@ class SdlWindow final : public Window {
   bool visible_ = true;
   bool focused_ = true;  // a game starts in front; the system's first "gained" repeats that
   bool closed_ = false;
+  bool audioOpened_ = false;
   bool held_ = false;
   bool finger_ = false;
   SDL_FingerID fingerId_ = 0;
@@ -332,6 +344,11 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 180);
+  if (options.onWindowOpen) options.onWindowOpen();
+  // The art's and the texts' libraries load on threads of their own while the renderer starts
+  // (sooner, they would hold up SDL's own loading of its video back end).
+  late::prefetch(kImageLibraryFile);
+  late::prefetch(kFontLibraryFile);
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
   SDL_Renderer* renderer = nullptr;

@@ -1,7 +1,9 @@
 // The art directory, SVG sizes, rasterisation and its cache of large rasters; also the plain-pixel readers of pixel_image.h.
 #include "platform/sdl/svg_art.h"
 
-#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/sdl_libraries.h"
 
 #ifndef VELMORA_ART_DIR
 #define VELMORA_ART_DIR "src/content/art"
@@ -52,9 +55,11 @@ bool artSize(const std::string& sprite, float& width, float& height) {
 }
 
 bool readImage(const std::string& path, PixelImage& out, std::string& error) {
-  SDL_Surface* s = IMG_Load(path.c_str());
+  std::string why;
+  const ImageLibrary* images = ImageLibrary::get(why);
+  SDL_Surface* s = images ? images->load(path.c_str()) : nullptr;
   if (!s) {
-    error = "cannot read " + path + ": " + IMG_GetError();
+    error = "cannot read " + path + ": " + (images ? SDL_GetError() : why);
     return false;
   }
   bool ok = toPixels(s, out);
@@ -69,13 +74,12 @@ bool rasteriseArt(const std::string& sprite, int width, PixelImage& out, std::st
     error = "no art for sprite '" + sprite + "' in " + artDirectory();
     return false;
   }
-  SDL_Surface* s = art::rasterise(svg, width);
+  const art::RasterSurface s = art::rasterise(svg, width);
   if (!s) {
-    error = "cannot rasterise '" + sprite + "': " + IMG_GetError();
+    error = "cannot rasterise '" + sprite + "': " + SDL_GetError();
     return false;
   }
-  bool ok = toPixels(s, out);
-  SDL_FreeSurface(s);
+  bool ok = toPixels(s.get(), out);
   if (!ok) error = "cannot convert '" + sprite + "': " + SDL_GetError();
   return ok;
 }
@@ -101,14 +105,14 @@ struct RasterHeader {
   std::int32_t width, height;
 };
 
-std::string cachePath(const std::string& svg, int width) {
+std::string cachePath(const std::string& svg, int width, const ImageLibrary& images) {
   const std::string dir = rasterCacheDirectory();
   if (dir.empty()) return {};
   // FNV-1a of the SVG text and the rasteriser's version: a new SDL2_image may draw otherwise.
   std::uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
   for (unsigned char c : svg) mix(c);
-  if (const SDL_version* v = IMG_Linked_Version()) {
+  if (const SDL_version* v = images.linkedVersion()) {
     mix(v->major);
     mix(v->minor);
     mix(v->patch);
@@ -118,34 +122,43 @@ std::string cachePath(const std::string& svg, int width) {
   return dir + name;
 }
 
-SDL_Surface* readRaster(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+// An entry's pixels, mapped from the file rather than read: reading a full-screen raster into
+// fresh memory cost more than rasterising a small one. Read-only: SDL only reads the pixels of a
+// surface it converts or copies into a texture, as the game does with these.
+RasterSurface readRaster(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  (void)path;
+  return {};
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
   RasterHeader h{};
-  if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
-  if (std::memcmp(h.magic, kMagic, 4) != 0 || h.layout != kLayout || h.width < 1 || h.height < 1 ||
-      h.width > kLargest || h.height > kLargest)
-    return nullptr;
-  // The pixels the header promises must be what the file holds, before any room is taken for them.
-  std::error_code ec;
+  struct stat st {};
+  const bool headed = ::pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && ::fstat(fd, &st) == 0;
+  if (!headed || std::memcmp(h.magic, kMagic, 4) != 0 || h.layout != kLayout || h.width < 1 || h.height < 1 ||
+      h.width > kLargest || h.height > kLargest) {
+    ::close(fd);
+    return {};
+  }
+  // The pixels the header promises must be what the file holds, no more and no less.
   const auto want = sizeof h + static_cast<std::uintmax_t>(h.width) * static_cast<std::uintmax_t>(h.height) * 4;
-  if (std::filesystem::file_size(path, ec) != want || ec) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, h.width, h.height, 32, h.format);
-  if (!s) return nullptr;
-  if (s->format->BytesPerPixel != 4) {
-    SDL_FreeSurface(s);
-    return nullptr;
+  if (static_cast<std::uintmax_t>(st.st_size) != want) {
+    ::close(fd);
+    return {};
   }
-  bool ok = true;
-  const auto row = static_cast<std::streamsize>(h.width) * 4;
-  if (s->pitch == row)  // rows back to back: one read, straight from the file into the surface
-    ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels), row * h.height));
-  else
-    for (int y = 0; ok && y < h.height; ++y) ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + y * s->pitch, row));
-  if (!ok || in.peek() != std::char_traits<char>::eof()) {
-    SDL_FreeSurface(s);
-    return nullptr;
+  const auto bytes = static_cast<std::size_t>(want);
+  void* mapping = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (mapping == MAP_FAILED) return {};
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char*>(mapping) + sizeof h, h.width, h.height, 32,
+                                                      h.width * 4, h.format);
+  if (!s || s->format->BytesPerPixel != 4) {
+    if (s) SDL_FreeSurface(s);
+    ::munmap(mapping, bytes);
+    return {};
   }
-  return s;
+  return RasterSurface(s, mapping, bytes);
+#endif
 }
 
 // Keeps the directory under its budget, oldest entries first.
@@ -196,6 +209,26 @@ void writeRaster(const std::string& path, const SDL_Surface* s) {
 }
 
 }  // namespace
+
+RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
+  if (this != &other) {
+    release();
+    surface_ = std::exchange(other.surface_, nullptr);
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+void RasterSurface::release() {
+  if (surface_) SDL_FreeSurface(surface_);  // a surface over a mapping leaves its pixels alone
+#ifndef __EMSCRIPTEN__
+  if (mapping_) ::munmap(mapping_, bytes_);
+#endif
+  surface_ = nullptr;
+  mapping_ = nullptr;
+  bytes_ = 0;
+}
 
 bool validName(const std::string& sprite) {
   if (sprite.empty() || sprite.size() > 128) return false;
@@ -249,17 +282,23 @@ std::string rasterCacheDirectory() {
 #endif
 }
 
-SDL_Surface* rasterise(const std::string& svg, int width) {
+RasterSurface rasterise(const std::string& svg, int width) {
   if (width < 1) width = 1;
-  const std::string cached = cachePath(svg, width);
+  std::string why;
+  const ImageLibrary* images = ImageLibrary::get(why);
+  if (!images) {
+    SDL_SetError("%s", why.c_str());
+    return {};
+  }
+  const std::string cached = cachePath(svg, width, *images);
   if (!cached.empty())
-    if (SDL_Surface* s = readRaster(cached)) return s;
+    if (RasterSurface s = readRaster(cached)) return s;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  if (!rw) return nullptr;
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, 0);
+  if (!rw) return {};
+  SDL_Surface* s = images->loadSizedSvg(rw, width, 0);
   SDL_RWclose(rw);
   if (s && !cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s);
-  return s;
+  return RasterSurface(s);
 }
 
 }  // namespace art

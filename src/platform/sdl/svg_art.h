@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 namespace velmora::art {
 
@@ -13,9 +15,32 @@ bool validName(const std::string& sprite);
 bool readSvg(const std::string& sprite, std::string& svg);
 // The width and height attributes of the root <svg> element, in SVG pixels.
 bool svgSize(const std::string& svg, float& width, float& height);
-// A new RGBA surface of the SVG at that width (height by aspect ratio), or nullptr. Rasters of
+// A raster's surface, owned: made by the rasteriser, or laid over a raster cache entry mapped
+// from its file (no copy of its pixels until they go to a texture). Empty when there is none.
+class RasterSurface {
+ public:
+  RasterSurface() = default;
+  explicit RasterSurface(SDL_Surface* made) : surface_(made) {}
+  RasterSurface(SDL_Surface* over, void* mapping, std::size_t bytes) : surface_(over), mapping_(mapping), bytes_(bytes) {}
+  RasterSurface(RasterSurface&& other) noexcept { *this = std::move(other); }
+  RasterSurface& operator=(RasterSurface&& other) noexcept;
+  RasterSurface(const RasterSurface&) = delete;
+  RasterSurface& operator=(const RasterSurface&) = delete;
+  ~RasterSurface() { release(); }
+
+  SDL_Surface* get() const { return surface_; }
+  explicit operator bool() const { return surface_ != nullptr; }
+
+ private:
+  void release();
+  SDL_Surface* surface_ = nullptr;
+  void* mapping_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
+// An RGBA surface of the SVG at that width (height by aspect ratio), or an empty one. Rasters of
 // 512 x 512 pixels or more are kept in the raster cache and read back from it next time.
-SDL_Surface* rasterise(const std::string& svg, int width);
+RasterSurface rasterise(const std::string& svg, int width);
 // The raster cache's directory: VELMORA_ART_CACHE_DIR when set (empty: no cache), else
 // $XDG_CACHE_HOME/velmora/art, else ~/.cache/velmora/art. It holds at most 48 MB.
 std::string rasterCacheDirectory();

@@ -1,0 +1,84 @@
+// Opening shared libraries on a thread ahead of their first use, and finding their functions.
+#include "platform/sdl/late_library.h"
+
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#endif
+
+namespace velmora::late {
+
+#if defined(__EMSCRIPTEN__)
+
+void prefetch(const char*) {}
+void* open(const char* file, std::string& why) {
+  why = std::string("no ") + file + " in the browser build";
+  return nullptr;
+}
+bool findFunction(void*, const char* name, void*& function, std::string& why) {
+  function = nullptr;
+  if (why.empty()) why = std::string("no ") + name;
+  return false;
+}
+
+#else
+
+namespace {
+
+using Opened = std::pair<void*, std::string>;  // the handle, or why there is none
+
+Opened openNow(const std::string& file) {
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library) return {library, {}};
+  const char* error = dlerror();
+  return {nullptr, error ? error : "cannot load " + file};
+}
+
+std::mutex openingMutex;
+std::map<std::string, std::shared_future<Opened>> opening;
+
+std::shared_future<Opened> start(const char* file, bool onThread) {
+  std::lock_guard<std::mutex> hold(openingMutex);
+  auto it = opening.find(file);
+  if (it != opening.end()) return it->second;
+  std::shared_future<Opened> result;
+  if (onThread) {
+    try {
+      result = std::async(std::launch::async, openNow, std::string(file)).share();
+    } catch (const std::system_error&) {
+      // no thread to be had: opened when first needed
+      return {};
+    }
+  } else {
+    std::promise<Opened> now;
+    now.set_value(openNow(file));
+    result = now.get_future().share();
+  }
+  opening.emplace(file, result);
+  return result;
+}
+
+}  // namespace
+
+void prefetch(const char* file) { start(file, true); }
+
+void* open(const char* file, std::string& why) {
+  const Opened& opened = start(file, false).get();
+  why = opened.second;
+  return opened.first;
+}
+
+bool findFunction(void* library, const char* name, void*& function, std::string& why) {
+  function = dlsym(library, name);
+  if (!function && why.empty()) why = std::string("no ") + name + " in its library";
+  return function != nullptr;
+}
+
+#endif
+
+}  // namespace velmora::late
