@@ -56,9 +56,10 @@ void levelInfo::updateLevel(int diamond) {
       if (levelUp) view.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
     });
     points = 0;
-    log(formatPlain(total));
+    const bool logged = runtime().log().listened();
+    if (logged) log(formatPlain(total));
     if (levelText) levelText->setText(formatPlain(level));
-    log(formatPlain(total) + "<>" + formatPlain(stored));
+    if (logged) log(formatPlain(total) + "<>" + formatPlain(stored));
 
     // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
     const float ratio =
