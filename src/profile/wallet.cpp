@@ -122,10 +122,7 @@ std::string Wallet::cannotSave() const {
   return std::string(why);
 }
 
-bool Wallet::canSave() const { return !owes() && store_.lastWriteFailure().empty(); }
-
-void Wallet::checkTrouble() {
-  if (toldWhy_.empty() && canSave()) return;  // the common frame: nothing to tell
+void Wallet::tellTrouble() {
   std::string why = cannotSave();
   if (why == toldWhy_) return;
   toldWhy_ = std::move(why);
