@@ -87,6 +87,16 @@ void SettableWallClock::advance(double seconds) {
 
   std::int64_t total = static_cast<std::int64_t>(nanos_) + static_cast<std::int64_t>(wholeNanos);
   std::int64_t secs = seconds_ + static_cast<std::int64_t>(whole);
+  if (total >= 0 && total < 2 * std::int64_t{nanosPerSecond}) {
+    // A step forward (every frame's): at most one second carries, without a division.
+    if (total >= nanosPerSecond) {
+      total -= nanosPerSecond;
+      ++secs;
+    }
+    seconds_ = secs;
+    nanos_ = static_cast<std::int32_t>(total);
+    return;
+  }
   secs += total / nanosPerSecond;
   total %= nanosPerSecond;
   if (total < 0) {
