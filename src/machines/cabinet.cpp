@@ -406,7 +406,8 @@ void cabinet::calculateNudge(const SpinEvent& nudged) {
 }
 
 void cabinet::checkPayout() {
-  log(formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id));
+  if (runtime().log().listened())
+    log(formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id));
   const Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
   if (out.wheel)
     activateSpinWheel();

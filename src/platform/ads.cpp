@@ -58,11 +58,16 @@ std::shared_ptr<AdNetwork> AdNetwork::install(Runtime& runtime, AdAnswerMode mod
   std::weak_ptr<AdNetwork> weak = net;
   AdNetwork* raw = net.get();
   runtime.addServicePump(
+      // Most frames nothing is pending: the time is noted without a call.
       [weak, raw](const Clocks& clocks) {
-        if (!weak.expired()) raw->pump(clocks.game);
+        if (weak.expired()) return;
+        if (raw->pending_.empty())
+          raw->now_ = clocks.game;
+        else
+          raw->pump(clocks.game);
       },
       [weak, raw](const Clocks&) {
-        return weak.expired() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
+        return weak.expired() || raw->pending_.empty() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
       });
   return net;
 }

@@ -113,11 +113,12 @@ std::shared_ptr<GameServices> GameServices::install(Runtime& runtime, std::uniqu
   std::weak_ptr<GameServices> weak = services;
   GameServices* raw = services.get();
   runtime.addServicePump(
+      // Most frames no answer is pending: no call.
       [weak, raw](const Clocks& clocks) {
-        if (!weak.expired()) raw->pump(clocks.game);
+        if (!weak.expired() && !raw->answers_.empty()) raw->pump(clocks.game);
       },
       [weak, raw](const Clocks&) {
-        return weak.expired() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
+        return weak.expired() || raw->answers_.empty() ? std::numeric_limits<double>::infinity() : raw->nextDueTime();
       });
   return services;
 }

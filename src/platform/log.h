@@ -17,6 +17,9 @@ class Log {
   using Sink = std::function<void(const LogLine&)>;
   void write(double gameTime, std::string text);
   void setSink(Sink sink) { sink_ = std::move(sink); }
+  // Whether a line written now goes anywhere: a line built at every spin or step is built only
+  // then (a simulated run keeps no log).
+  bool listened() const { return sink_ || capture_; }
   // Every line so far is kept when capture is on (tests).
   void setCapture(bool on) { capture_ = on; }
   const std::vector<LogLine>& lines() const { return lines_; }

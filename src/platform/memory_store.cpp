@@ -1,6 +1,7 @@
 // A key-value store held in memory: the kind rule, changes on a copy, and the switch that makes writes fail.
 #include "platform/memory_store.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -8,11 +9,17 @@ namespace velmora {
 
 namespace {
 
-using Values = std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>>;
+using Value = std::variant<std::int32_t, std::string>;
+using Values = std::vector<std::pair<std::string, Value>>;
 using Log = std::function<void(const std::string&)>;
 
+template <class List>
+auto findKey(List& list, std::string_view key) {
+  return std::find_if(list.begin(), list.end(), [key](const auto& entry) { return std::string_view(entry.first) == key; });
+}
+
 std::int32_t readInt(const Values& values, std::string_view key, std::int32_t def, const Log& log) {
-  const auto it = values.find(key);
+  const auto it = findKey(values, key);
   if (it == values.end()) return def;
   if (const auto* value = std::get_if<std::int32_t>(&it->second)) return *value;
   if (log) {
@@ -23,7 +30,7 @@ std::int32_t readInt(const Values& values, std::string_view key, std::int32_t de
 }
 
 std::string readText(const Values& values, std::string_view key, std::string_view def, const Log& log) {
-  const auto it = values.find(key);
+  const auto it = findKey(values, key);
   if (it == values.end()) return std::string(def);
   if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
   if (log) {
@@ -33,10 +40,10 @@ std::string readText(const Values& values, std::string_view key, std::string_vie
   return std::string(def);
 }
 
-void put(Values& values, std::string_view key, std::variant<std::int32_t, std::string> value, const Log& log) {
-  const auto it = values.find(key);
+void put(Values& values, std::string_view key, Value value, const Log& log) {
+  const auto it = findKey(values, key);
   if (it == values.end()) {
-    values.emplace(std::string(key), std::move(value));
+    values.emplace_back(std::string(key), std::move(value));
     return;
   }
   if (it->second.index() != value.index() && log) {
@@ -59,7 +66,18 @@ std::string quotedKey(std::string_view key) {
 // store when the change ends (no copy of the values).
 class MemoryStore::Copy final : public KeyValueStore {
  public:
-  Copy(const Values& values, const LogFn& log) : values_(values), log_(log) {}
+  // Borrows the store's spare lists (a change made from inside a change finds them taken and
+  // starts its own) and gives them back emptied, their room kept.
+  Copy(const Values& values, const LogFn& log, Scratch& spare)
+      : values_(values), log_(log), spare_(spare), scratch_(std::exchange(spare, {})) {}
+  ~Copy() override {
+    scratch_.sets.clear();
+    scratch_.spins.clear();
+    scratch_.totals.clear();
+    spare_ = std::move(scratch_);
+  }
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
   std::int32_t getInt(std::string_view key, std::int32_t def) override {
     const Set* set = find(key);
     if (!set) return readInt(values_, key, def, log_);
@@ -79,43 +97,42 @@ class MemoryStore::Copy final : public KeyValueStore {
     return true;
   }
   bool appendSpin(const SpinRecord& spin) override {
-    spins_.push_back(spin);
+    scratch_.spins.push_back(spin);
     return true;
   }
   bool addToTotals(const PlayTotals& more) override {
-    totals_.push_back(more);
+    scratch_.totals.push_back(more);
     return true;
   }
-  bool changed() const { return !sets_.empty() || !spins_.empty() || !totals_.empty(); }
+  bool changed() const { return !scratch_.sets.empty() || !scratch_.spins.empty() || !scratch_.totals.empty(); }
   void applyTo(Values& values) {
-    for (auto& [key, value] : sets_) put(values, key, std::move(value), log_);
+    for (auto& [key, value] : scratch_.sets) put(values, key, std::move(value), log_);
   }
-  std::vector<SpinRecord>& appendedSpins() { return spins_; }
-  const std::vector<PlayTotals>& addedTotals() const { return totals_; }
+  std::vector<SpinRecord>& appendedSpins() { return scratch_.spins; }
+  const std::vector<PlayTotals>& addedTotals() const { return scratch_.totals; }
 
  private:
   using Set = std::pair<std::string, Value>;
   const Set* find(std::string_view key) const {
-    for (const Set& s : sets_)
-      if (s.first == key) return &s;
-    return nullptr;
+    const auto it = findKey(scratch_.sets, key);
+    return it == scratch_.sets.end() ? nullptr : &*it;
   }
   bool record(std::string_view key, Value value) {
-    for (Set& s : sets_) {
-      if (s.first == key) {
-        s.second = std::move(value);
-        return true;
-      }
+    const auto it = findKey(scratch_.sets, key);
+    if (it != scratch_.sets.end()) {
+      it->second = std::move(value);
+      return true;
     }
-    sets_.emplace_back(std::string(key), std::move(value));
+    scratch_.sets.emplace_back(std::string(key), std::move(value));
     return true;
   }
   const Values& values_;
   const LogFn& log_;
-  std::vector<Set> sets_;
-  std::vector<SpinRecord> spins_;
-  std::vector<PlayTotals> totals_;
+  Scratch& spare_;
+  Scratch scratch_;
 };
+
+bool MemoryStore::has(std::string_view key) const { return findKey(values_, key) != values_.end(); }
 
 std::int32_t MemoryStore::getInt(std::string_view key, std::int32_t def) { return readInt(values_, key, def, log_); }
 
@@ -138,7 +155,7 @@ bool MemoryStore::setText(std::string_view key, std::string_view value) {
 }
 
 bool MemoryStore::update(const Change& change) {
-  Copy view(values_, log_);
+  Copy view(values_, log_, spare_);
   change(view);
   if (!view.changed()) return true;
   if (failWrites_) return fail("a change");

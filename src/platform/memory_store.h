@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/store.h"
 
@@ -34,12 +35,20 @@ class MemoryStore final : public KeyValueStore {
 
   // While on, every set fails as a full disk would: it returns false, logs, and changes nothing.
   void setFailWrites(bool fail) { failWrites_ = fail; }
-  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  bool has(std::string_view key) const;
 
  private:
   using Value = std::variant<std::int32_t, std::string>;
-  using Values = std::map<std::string, Value, std::less<>>;
+  // A profile holds about a dozen keys: a scan that compares lengths first finds one sooner
+  // than a tree's string comparisons, and nothing reads them in key order.
+  using Values = std::vector<std::pair<std::string, Value>>;
   class Copy;
+  // What a change records before it is applied, kept between changes for its room.
+  struct Scratch {
+    std::vector<std::pair<std::string, Value>> sets;
+    std::vector<SpinRecord> spins;
+    std::vector<PlayTotals> totals;
+  };
   bool fail(const std::string& what);
   void log(const std::string& line) const {
     if (log_) log_(line);
@@ -52,6 +61,7 @@ class MemoryStore final : public KeyValueStore {
   std::deque<SpinRecord> spins_;
   std::int64_t lastSpinId_ = 0;
   std::map<int, PlayTotals> totals_;
+  Scratch spare_;
 };
 
 }  // namespace velmora

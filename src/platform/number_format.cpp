@@ -28,20 +28,25 @@ std::int64_t saturateToInt64(double value) {
 }  // namespace
 
 std::string formatN0(std::int64_t value) {
-  // Digits into a stack buffer, then the text written once at its final length: a meter's
-  // text is built on every change, and most fit the string's own room without an allocation.
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude(value)).ptr;
-  const std::size_t n = static_cast<std::size_t>(end - digits);
-  const std::size_t sign = value < 0 ? 1 : 0;
-  std::string out(sign + n + (n - 1) / 3, ',');
-  if (sign) out[0] = '-';
-  std::size_t w = sign;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i != 0 && (n - i) % 3 == 0) ++w;  // the comma is already there
-    out[w++] = digits[i];
-  }
-  return out;
+  // Digits and commas into a stack buffer from the last digit back, then the text made once at
+  // its final length: a meter's text is built on every change, and most fit the string's own
+  // room without an allocation.
+  char text[32];  // 20 digits, 6 commas and a sign at most
+  char* const end = text + sizeof text;
+  char* at = end;
+  std::uint64_t rest = magnitude(value);
+  int inGroup = 0;
+  do {
+    if (inGroup == 3) {
+      *--at = ',';
+      inGroup = 0;
+    }
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    ++inGroup;
+  } while (rest != 0);
+  if (value < 0) *--at = '-';
+  return std::string(at, end);
 }
 
 std::string formatN0(double value) { return formatN0(saturateToInt64(std::round(value))); }

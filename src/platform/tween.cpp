@@ -115,7 +115,10 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   if (spec.loops == -1 && spec.duration == 0 && spec.speed == 0) return 0;
 
   const TweenId id = nextId_++;
-  Tween t;
+  // Made in place at the end of its list: a tween is not moved on its way in.
+  TweenList& list = advancing_ ? pending_ : tweens_;
+  Tween& t = list.hot.emplace_back();
+  TweenInfo& info = list.info.emplace_back();
   t.raw = obj.get();
   t.target = std::move(spec.target);
   t.t0 = now + spec.delay;
@@ -127,7 +130,6 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   t.pingPong = spec.loopMode == LoopMode::PingPong;
   t.endsAtStart = t.pingPong && spec.loops > 0 && spec.loops % 2 == 0;
   t.snap = spec.snap;
-  TweenInfo info;
   info.id = id;
   info.key = spec.key;
   info.targetId = obj->id();
@@ -136,7 +138,6 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   info.loops = spec.loops;
   info.rotationMode = spec.rotationMode;
   info.onComplete = std::move(spec.onComplete);
-  (advancing_ ? pending_ : tweens_).push(std::move(t), std::move(info));
   return id;
 }
 

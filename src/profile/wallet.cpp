@@ -1,6 +1,7 @@
 // Credits in one transaction each, the debt of what could not be stored, and the runtime's wallet.
 #include "profile/wallet.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -9,6 +10,9 @@
 #include "profile/profile.h"
 
 namespace velmora::profile {
+
+// The changes below reach the store by std::ref: a std::function holds a reference in place,
+// where a lambda of several captures would be copied to the heap at every credit.
 
 namespace {
 constexpr double kRetrySeconds = 1;
@@ -32,13 +36,14 @@ bool Wallet::commit(const KeyValueStore::Change& change) {
   const std::int64_t owed = owed_;
   const bool useMultiplier = owedMultiplierUse_;
   const std::size_t entries = owedEntries_.size();
-  const bool stored = store_.update([&](KeyValueStore& view) {
+  auto withDebt = [&](KeyValueStore& view) {
     if (owed != 0) view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + owed));
     if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
     // Owed rows go first: the history keeps the order in which the spins were paid.
     for (std::size_t i = 0; i < entries; ++i) recordIn(view, owedEntries_[i]);
     change(view);
-  });
+  };
+  const bool stored = store_.update(std::ref(withDebt));
   if (stored) {
     owed_ -= owed;
     owedMultiplierUse_ = owedMultiplierUse_ && !useMultiplier;
@@ -51,7 +56,7 @@ bool Wallet::commit(const KeyValueStore::Change& change) {
 
 std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier, PlayEntry entry) {
   const std::int32_t before = balance();
-  const bool stored = commit([&](KeyValueStore& view) {
+  auto payIn = [&](KeyValueStore& view) {
     // A multiplied spin that won nothing is still paid (0): its multiplier goes with its pay.
     if (amount != 0 || useMultiplier) {
       view.setInt(kBalance, saturateToInt32(static_cast<std::int64_t>(view.getInt(kBalance)) + amount));
@@ -59,7 +64,8 @@ std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier, PlayEntry entr
     if (useMultiplier) view.setInt(kMultiBoxVal, kNoMultiplier);
     if (entry.spin) entry.spin->balanceAfter = view.getInt(kBalance);
     recordIn(view, entry);
-  });
+  };
+  const bool stored = commit(std::ref(payIn));
   if (!stored) {
     owed_ += amount;
     owedMultiplierUse_ = owedMultiplierUse_ || useMultiplier;
@@ -82,18 +88,20 @@ std::int32_t Wallet::pay(std::int64_t amount, bool useMultiplier, PlayEntry entr
 
 void Wallet::record(PlayEntry entry) {
   if (entry.empty()) return;
-  if (commit([&](KeyValueStore& view) { recordIn(view, entry); })) return;
+  auto recordEntry = [&](KeyValueStore& view) { recordIn(view, entry); };
+  if (commit(std::ref(recordEntry))) return;
   owedSpins_ += entry.spin ? 1 : 0;
   owedEntries_.push_back(std::move(entry));
 }
 
 bool Wallet::debit(std::int32_t bet) {
   bool covered = false;
-  const bool stored = commit([&](KeyValueStore& view) {
+  auto take = [&](KeyValueStore& view) {
     const std::int32_t before = view.getInt(kBalance);
     covered = before >= bet;
     if (covered) view.setInt(kBalance, before - bet);
-  });
+  };
+  const bool stored = commit(std::ref(take));
   if (stored && covered) {
     sessionNet_ -= bet;
     if (netListener_) netListener_();
@@ -114,10 +122,7 @@ std::string Wallet::cannotSave() const {
   return std::string(why);
 }
 
-bool Wallet::canSave() const { return !owes() && store_.lastWriteFailure().empty(); }
-
-void Wallet::checkTrouble() {
-  if (toldWhy_.empty() && canSave()) return;  // the common frame: nothing to tell
+void Wallet::tellTrouble() {
   std::string why = cannotSave();
   if (why == toldWhy_) return;
   toldWhy_ = std::move(why);

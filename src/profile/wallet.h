@@ -64,7 +64,7 @@ class Wallet {
   // Why the game cannot save, for the player; empty while it can.
   std::string cannotSave() const;
   // The same, cheaply, for a check made every frame.
-  bool canSave() const;
+  bool canSave() const { return !owes() && store_.lastWriteFailure().empty(); }
 
   KeyValueStore& store() { return store_; }
 
@@ -79,9 +79,13 @@ class Wallet {
   void setNetListener(NetListener listener) { netListener_ = std::move(listener); }
   void clearNetListener() { netListener_ = nullptr; }
   // Tells the listener when the reason changed since the last call.
-  void checkTrouble();
+  void checkTrouble() {
+    if (toldWhy_.empty() && canSave()) return;  // the common frame: nothing to tell
+    tellTrouble();
+  }
 
  private:
+  void tellTrouble();
   // Runs `change` after adding what is owed, in one transaction; forgets the debt once stored.
   bool commit(const KeyValueStore::Change& change);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/number_format.h"
@@ -41,7 +42,7 @@ void levelInfo::updateLevel(int diamond) {
     std::int32_t total = 0, stored = 0, level = 0;
     std::int64_t threshold = 0;
     bool levelUp = false;
-    const bool saved = wallet.change([&](KeyValueStore& view) {
+    auto addPoints = [&](KeyValueStore& view) {
       const std::int32_t storedPoints = view.getInt(profile::kDiamond);
       stored = view.getInt(profile::kLevelNumber);
       // The game never stores a negative level; a damaged one counts as level 1, as the lobby's
@@ -54,11 +55,15 @@ void levelInfo::updateLevel(int diamond) {
       levelUp = added.levelUp;
       view.setInt(profile::kDiamond, added.points);
       if (levelUp) view.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
-    });
+    };
+    // By std::ref: a std::function holds a reference in place, where this lambda's captures
+    // would be copied to the heap at every spin.
+    const bool saved = wallet.change(std::ref(addPoints));
     points = 0;
-    log(formatPlain(total));
+    const bool logged = runtime().log().listened();
+    if (logged) log(formatPlain(total));
     if (levelText) levelText->setText(formatPlain(level));
-    log(formatPlain(total) + "<>" + formatPlain(stored));
+    if (logged) log(formatPlain(total) + "<>" + formatPlain(stored));
 
     // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
     const float ratio =
