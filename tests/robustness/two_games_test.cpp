@@ -41,11 +41,14 @@ struct RunningGame {
       ::_exit(127);
     }
   }
-  // Waits until the game has taken the profile (its lock file names it) and stored a set.
+  // Waits until the game has taken the profile (its lock file names it) and stored its first
+  // values: the store file can exist a moment before they are in it.
   bool waitUntilPlaying(const fs::path& data) {
     const auto until = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < until) {
-      if (slurp(data / profile::kLockFileName) == std::to_string(pid) + "\n" && fs::exists(storeFile(data))) return true;
+      if (slurp(data / profile::kLockFileName) == std::to_string(pid) + "\n" && fs::exists(storeFile(data)) &&
+          runVelmora({"profile", "get", "levelNumber", "--data-dir", data.string()}).out == "1\n")
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
