@@ -9,9 +9,11 @@
 //               an override never calls the base's, which does nothing.
 // - updateDue(): whether update() would change anything if it ran now. An override that can
 //               tell answers false when it would not, so that a headless run may skip the frame
-//               after a busy one as it skips other idle frames (see runtime.h). It may be asked
-//               while the object is hidden and changes nothing. The default answers yes: such
-//               a component's scene runs every frame after a busy one.
+//               after a busy one as it skips other idle frames (see runtime.h). What follows the
+//               clock alone (a countdown's text, a progress bar) does not count: like a tween's
+//               value, the next frame that runs sets it for its own time. It may be asked while
+//               the object is hidden and changes nothing. The default answers yes: such a
+//               component's scene runs every frame after a busy one.
 // - onFocus():  when the application gains (true) or loses (false) the focus, in the input step.
 // - onKey():    a key went down or up (the back key too), in the input step. Keys are offered to
 //               the started components of shown objects topmost first (reverse tree order: a

@@ -28,8 +28,11 @@ bool houseAdScreen::showing() const {
 void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
 
 bool houseAdScreen::updateDue() const {
+  // A page to show or to hide. The countdowns and the video's bar follow the clock alone: the
+  // next frame that runs sets them for its own time.
   const AdNetwork::Screen s = net_ ? net_->screen() : AdNetwork::Screen{};
-  return s.interstitial || s.video || showing();
+  const bool inter = s.interstitial, vid = s.video && !s.interstitial;
+  return (interstitial && interstitial->shownSelf() != inter) || (video && video->shownSelf() != vid);
 }
 
 void houseAdScreen::update() {

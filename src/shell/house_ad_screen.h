@@ -22,7 +22,7 @@ class houseAdScreen : public Component {
 
   void start() override;
   void update() override;
-  bool updateDue() const override;  // while a page is up or asked for
+  bool updateDue() const override;  // when a page is to show or to hide
   bool onKey(const KeyEvent& key) override;
   // The X of either page.
   void closeAd();

@@ -109,6 +109,37 @@ TEST(CoveringScreens, TheInterstitialCoversTheSceneWithItsCountdownAndItsXCloses
   EXPECT_FALSE(g.ads->screen().interstitial);
 }
 
+// Headless runs skip frames while the interstitial counts down (its text follows the clock
+// alone), yet every frame that runs reads what running every frame reads.
+TEST(CoveringScreens, TheInterstitialsCountdownReadsTheSameWhenIdleFramesAreSkipped) {
+  GameFixture plain, fast;
+  for (GameFixture* g : {&plain, &fast}) {
+    g->open("lobby");
+    g->t.run(0.6);  // the lobby's interstitial has loaded
+    g->tap("machine1");
+    ASSERT_TRUE(shown(*g, "houseAd"));
+  }
+  fast.t.driver->setSkipIdle(true);
+  const std::uint64_t end = fast.t.rt().frameCount() + 240;  // past its close, 2 s after it opened
+  // Frames run in full in which nothing happened but the page's showing or hiding.
+  long idleRan = 0, pageTurns = 0;
+  while (fast.t.rt().frameCount() < end) {
+    fast.t.driver->skipIdleFrames(end - 1 - fast.t.rt().frameCount());
+    const bool before = shown(fast, "houseAd");
+    fast.t.frame();
+    if (!fast.t.rt().lastFrameBusy()) ++idleRan;
+    if (shown(fast, "houseAd") != before) ++pageTurns;
+    while (plain.t.rt().frameCount() < fast.t.rt().frameCount()) plain.t.frame();
+    ASSERT_EQ(shown(fast, "houseAd"), shown(plain, "houseAd")) << "frame " << fast.t.rt().frameCount();
+    if (shown(fast, "houseAd")) {
+      ASSERT_EQ(textOf(fast, "serviceScreens/houseAd/interCountdown"), textOf(plain, "serviceScreens/houseAd/interCountdown"));
+    }
+  }
+  EXPECT_FALSE(shown(fast, "houseAd"));
+  EXPECT_EQ(fast.t.logTexts(), plain.t.logTexts());
+  EXPECT_LE(idleRan, pageTurns) << "the countdown kept the frames after busy ones";
+}
+
 TEST(CoveringScreens, TheVideoShowsItsProgressAndItsRewardAndCloseEndsItWithoutTheReward) {
   for (bool byBackKey : {false, true}) {
     SCOPED_TRACE(byBackKey ? "the back key" : "the X");
