@@ -19,6 +19,19 @@ std::string closesIn(const AdNetwork& net, double shownAt, double length, double
   const int left = std::max(0, static_cast<int>(std::ceil(shownAt + length - now - 1e-9)));
   return std::string(what) + " " + std::to_string(left);
 }
+// The network's screen and which page shows of it.
+struct Pages {
+  AdNetwork::Screen screen;
+  bool inter = false, video = false;
+};
+Pages pagesOf(const AdNetwork* net) {
+  Pages p;
+  p.screen = net ? net->screen() : AdNetwork::Screen{};
+  // One page at a time: a video asked for over an interstitial shows once that has closed.
+  p.inter = p.screen.interstitial;
+  p.video = p.screen.video && !p.screen.interstitial;
+  return p;
+}
 }  // namespace
 
 bool houseAdScreen::showing() const {
@@ -30,16 +43,15 @@ void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
 bool houseAdScreen::updateDue() const {
   // A page to show or to hide. The countdowns and the video's bar follow the clock alone: the
   // next frame that runs sets them for its own time.
-  const AdNetwork::Screen s = net_ ? net_->screen() : AdNetwork::Screen{};
-  const bool inter = s.interstitial, vid = s.video && !s.interstitial;
-  return (interstitial && interstitial->shownSelf() != inter) || (video && video->shownSelf() != vid);
+  const Pages p = pagesOf(net_);
+  return (interstitial && interstitial->shownSelf() != p.inter) || (video && video->shownSelf() != p.video);
 }
 
 void houseAdScreen::update() {
   AdNetwork* net = net_;
-  const AdNetwork::Screen s = net ? net->screen() : AdNetwork::Screen{};
-  // One page at a time: a video asked for over an interstitial shows once that has closed.
-  const bool inter = s.interstitial, vid = s.video && !s.interstitial;
+  const Pages p = pagesOf(net_);
+  const AdNetwork::Screen& s = p.screen;
+  const bool inter = p.inter, vid = p.video;
   if (!inter && !vid && !showing()) return;  // the usual frame: no page up, none asked for
   show(interstitial, inter);
   show(video, vid);
