@@ -406,8 +406,7 @@ void cabinet::calculateNudge(const SpinEvent& nudged) {
 }
 
 void cabinet::checkPayout() {
-  if (runtime().log().listened())
-    log(formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id));
+  logMade([&] { return formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id); });
   const Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
   if (out.wheel)
     activateSpinWheel();

@@ -7,7 +7,7 @@
 namespace velmora {
 
 void cabinet::animateReels(int id1, int id2, int id3, bool reel1Active, bool reel2Active, bool reel3Active) {
-  if (runtime().log().listened()) log(std::to_string(id1) + "<>" + std::to_string(id2) + "<>" + std::to_string(id3));
+  logMade([&] { return std::to_string(id1) + "<>" + std::to_string(id2) + "<>" + std::to_string(id3); });
   std::array<int, 3> ids{id1, id2, id3};
   std::array<bool, 3> active{reel1Active, reel2Active, reel3Active};
   for (int i = 0; i < 3; ++i) {

@@ -22,4 +22,6 @@ void Component::stopSequence(SequenceHandle h) {
 
 void Component::log(const std::string& line) const { runtime().writeLog(line); }
 
+bool Component::logHeard() const { return runtime().log().listened(); }
+
 }  // namespace velmora

@@ -60,6 +60,13 @@ class Component {
 
   // Writes one debug log line, stamped with the game time.
   void log(const std::string& line) const;
+  // Writes the line `line()` makes, made only when the log goes somewhere: for lines written at
+  // every spin or step, which a simulated run, keeping no log, need not build.
+  template <class MakeLine>
+  void logMade(MakeLine&& line) const {
+    if (logHeard()) log(line());
+  }
+  bool logHeard() const;
 
   bool started() const { return started_; }
 

@@ -60,10 +60,9 @@ void levelInfo::updateLevel(int diamond) {
     // would be copied to the heap at every spin.
     const bool saved = wallet.change(std::ref(addPoints));
     points = 0;
-    const bool logged = runtime().log().listened();
-    if (logged) log(formatPlain(total));
+    logMade([&] { return formatPlain(total); });
     if (levelText) levelText->setText(formatPlain(level));
-    if (logged) log(formatPlain(total) + "<>" + formatPlain(stored));
+    logMade([&] { return formatPlain(total) + "<>" + formatPlain(stored); });
 
     // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
     const float ratio =

@@ -64,7 +64,7 @@ void spinWheelManager::removeSpinGame(int bonusWon) {
 
 Sequence spinWheelManager::countSpinWin(float initVal, float endVal) {
   co_await waitSeconds(kPopupStepSeconds);
-  if (runtime().log().listened()) log(formatShortest(initVal));
+  logMade([&] { return formatShortest(initVal); });
   const float v = initVal < endVal ? initVal + endVal / 10.0f : endVal;
   if (spinWin) spinWin->setText(formatN0(static_cast<double>(v)));
   if (v != endVal) startSequence(countSpinWin(v, endVal));
