@@ -45,7 +45,7 @@ class MemoryStore final : public KeyValueStore {
   class Copy;
   // What a change records before it is applied, kept between changes for its room.
   struct Scratch {
-    std::vector<std::pair<std::string, Value>> sets;
+    Values sets;
     std::vector<SpinRecord> spins;
     std::vector<PlayTotals> totals;
   };
