@@ -138,6 +138,7 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   info.loops = spec.loops;
   info.rotationMode = spec.rotationMode;
   info.onComplete = std::move(spec.onComplete);
+  t.callsBack = static_cast<bool>(info.onComplete);
   return id;
 }
 
@@ -409,6 +410,17 @@ double TweenEngine::nextEventTime() const {
       if (next < best && !t.target.expired()) best = next;
     }
   }
+  return best;
+}
+
+double TweenEngine::nextCallbackTime() const {
+  double best = kInf;
+  for (const auto* list : {&tweens_, &pending_})
+    for (const auto& t : list->hot) {
+      if (t.done || !t.callsBack) continue;
+      const double end = t.begun ? t.t0 + t.span : t.t0;
+      if (end < best && !t.target.expired()) best = end;
+    }
   return best;
 }
 

@@ -100,6 +100,10 @@ class TweenEngine {
   // come from the total time, whatever frames ran before. A time at or before the latest
   // advance() means due at the next one.
   double nextEventTime() const;
+  // Earliest game time at which a tween with a callback may end (infinity when none): before it,
+  // an advance() runs no game code. A tween that has not begun counts from its beginning, since
+  // its length may be known only then.
+  double nextCallbackTime() const;
   // Running totals for frame skipping: tweens started, and tweens that began (read their start
   // value after the delay) or ended in an advance().
   std::uint64_t startedCount() const { return nextId_ - 1; }
@@ -128,6 +132,7 @@ class TweenEngine {
     bool begun = false;         // start value read
     bool done = false;          // ended or stopped; removed at the next compaction
     bool callbackOwed = false;  // ended in the current advance(), callback not run yet
+    bool callsBack = false;     // has an onComplete
   };
   struct TweenInfo {
     TweenId id = 0;
