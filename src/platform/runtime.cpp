@@ -205,14 +205,16 @@ Runtime::Marks Runtime::marks() const {
 
 Runtime::Due Runtime::nextDue() const {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  Due due{inf, inf, inf};
+  Due due{inf, inf, inf, inf};
   if (inputQueued() || !requestedScene_.empty()) due.game = clocks_.game;
   for (const Pump& p : pumps_) due.game = std::min(due.game, p.nextDue ? p.nextDue(clocks_) : clocks_.game);
   if (scene_) {
     // Const access to the scene's parts: the queries change nothing.
     Scene& s = *scene_;
     due.game = std::min(due.game, s.sequences().nextGameDue());
-    due.tweens = s.tweens().nextEventTime();
+    const TweenEngine::NextEvents tweens = s.tweens().nextEvents();
+    due.tweens = tweens.any;
+    due.tweenCallback = tweens.callback;
     due.real = s.sequences().nextRealDue();
   }
   return due;
@@ -270,7 +272,7 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
       // A frame in which only tweens begin or end, none with a callback: the rest of it would
       // do nothing, so it is run as its tween step alone. No game code runs in it; what the
       // tweens changed is for the next frame's per-frame steps, as after any busy frame.
-      if (!scene_ || game + slack >= scene_->tweens().nextCallbackTime()) break;
+      if (!scene_ || game + slack >= due.tweenCallback) break;
       clocks_.real = real;
       clocks_.game = game;
       ++clocks_.frame;
@@ -279,7 +281,9 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
       endMarks_ = marks();
       lastBusy_ = true;
       if (!scene_->perFrameStepsIdle()) break;
-      due.tweens = scene_->tweens().nextEventTime();
+      const TweenEngine::NextEvents tweens = scene_->tweens().nextEvents();
+      due.tweens = tweens.any;
+      due.tweenCallback = tweens.callback;
       continue;
     }
     clocks_.real = real;

@@ -221,6 +221,7 @@ class Runtime {
     double game;    // everything but the tweens' own events
     double real;
     double tweens;  // a tween beginning or ending
+    double tweenCallback;  // a tween's callback
     double any() const { return game < tweens ? game : tweens; }
   };
   Marks marks() const;

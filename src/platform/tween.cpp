@@ -398,30 +398,20 @@ std::size_t TweenEngine::countForTarget(const Object& target) const {
   return n;
 }
 
-double TweenEngine::nextEventTime() const {
-  double best = kInf;
+TweenEngine::NextEvents TweenEngine::nextEvents() const {
+  NextEvents next{kInf, kInf};
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
       if (t.done) continue;
       // A leg's turn is no event: a value is worked out from the total time, so a frame at the
       // turn sets nothing that a later frame would not set the same.
-      const double next = t.begun ? t.t0 + t.span : t.t0;
+      const double at = t.begun ? t.t0 + t.span : t.t0;
       // A tween whose target has gone ends quietly: no event. Tested last, where it matters.
-      if (next < best && !t.target.expired()) best = next;
+      if (at < next.any && !t.target.expired()) next.any = at;
+      if (t.callsBack && at < next.callback && !t.target.expired()) next.callback = at;
     }
   }
-  return best;
-}
-
-double TweenEngine::nextCallbackTime() const {
-  double best = kInf;
-  for (const auto* list : {&tweens_, &pending_})
-    for (const auto& t : list->hot) {
-      if (t.done || !t.callsBack) continue;
-      const double end = t.begun ? t.t0 + t.span : t.t0;
-      if (end < best && !t.target.expired()) best = end;
-    }
-  return best;
+  return next;
 }
 
 TweenSpec linearAlpha(Object& target, float alpha, double seconds, int loops) {

@@ -99,11 +99,15 @@ class TweenEngine {
   // that has begun never ends); for frame skipping. The turn of a leg is not an event: values
   // come from the total time, whatever frames ran before. A time at or before the latest
   // advance() means due at the next one.
-  double nextEventTime() const;
-  // Earliest game time at which a tween with a callback may end (infinity when none): before it,
-  // an advance() runs no game code. A tween that has not begun counts from its beginning, since
-  // its length may be known only then.
-  double nextCallbackTime() const;
+  double nextEventTime() const { return nextEvents().any; }
+  struct NextEvents {
+    double any;       // nextEventTime()
+    // The earliest at which a tween with a callback may end (infinity when none): before it an
+    // advance() runs no game code. A tween that has not begun counts from its beginning, since
+    // its length may be known only then.
+    double callback;
+  };
+  NextEvents nextEvents() const;
   // Running totals for frame skipping: tweens started, and tweens that began (read their start
   // value after the delay) or ended in an advance().
   std::uint64_t startedCount() const { return nextId_ - 1; }
