@@ -211,11 +211,12 @@ Runtime::Due Runtime::nextDue() const {
   if (scene_) {
     // Const access to the scene's parts: the queries change nothing.
     Scene& s = *scene_;
-    due.game = std::min(due.game, s.sequences().nextGameDue());
+    const SequenceScheduler::NextDue sequences = s.sequences().nextDue();
+    due.game = std::min(due.game, sequences.game);
     const TweenEngine::NextEvents tweens = s.tweens().nextEvents();
     due.tweens = tweens.any;
     due.tweenCallback = tweens.callback;
-    due.real = s.sequences().nextRealDue();
+    due.real = sequences.real;
   }
   return due;
 }
