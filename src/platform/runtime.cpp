@@ -264,34 +264,38 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
       }
     }
   }
+  // Frame by frame in locals, written back once: the same sums as frame() makes, so every later
+  // clock reading is the same.
+  double real = clocks_.real, game = clocks_.game;
+  std::uint64_t frame = clocks_.frame;
   while (skipped < maxFrames) {
-    // The same sums as frame() makes, so every later clock reading is the same.
-    const double real = clocks_.real + frameSeconds;
-    const double game = clocks_.game + frameSeconds * clocks_.timeScale;
-    if (game + slack >= due.game || real + slack >= due.real) break;
-    if (game + slack >= due.tweens) {
-      // A frame in which only tweens begin or end, none with a callback: the rest of it would
-      // do nothing, so it is run as its tween step alone. No game code runs in it; what the
-      // tweens changed is for the next frame's per-frame steps, as after any busy frame.
-      if (!scene_ || game + slack >= due.tweenCallback) break;
-      clocks_.real = real;
-      clocks_.game = game;
-      ++clocks_.frame;
-      ++skipped;
-      scene_->advanceTweens();
-      endMarks_ = marks();
-      lastBusy_ = true;
-      if (!scene_->perFrameStepsIdle()) break;
-      const TweenEngine::NextEvents tweens = scene_->tweens().nextEvents();
-      due.tweens = tweens.any;
-      due.tweenCallback = tweens.callback;
-      continue;
-    }
+    const double nextReal = real + frameSeconds;
+    const double nextGame = game + gameStep;
+    if (nextGame + slack >= due.game || nextReal + slack >= due.real) break;
+    const bool tweensDue = nextGame + slack >= due.tweens;
+    // A frame in which only tweens begin or end, none with a callback: the rest of it would do
+    // nothing, so it is run as its tween step alone. No game code runs in it; what the tweens
+    // changed is for the next frame's per-frame steps, as after any busy frame.
+    if (tweensDue && (!scene_ || nextGame + slack >= due.tweenCallback)) break;
+    real = nextReal;
+    game = nextGame;
+    ++frame;
+    ++skipped;
+    if (!tweensDue) continue;
     clocks_.real = real;
     clocks_.game = game;
-    ++clocks_.frame;
-    ++skipped;
+    clocks_.frame = frame;
+    scene_->advanceTweens();
+    endMarks_ = marks();
+    lastBusy_ = true;
+    if (!scene_->perFrameStepsIdle()) break;
+    const TweenEngine::NextEvents tweens = scene_->tweens().nextEvents();
+    due.tweens = tweens.any;
+    due.tweenCallback = tweens.callback;
   }
+  clocks_.real = real;
+  clocks_.game = game;
+  clocks_.frame = frame;
   // Skipped frames never reach a due moment: that frame runs in full.
   assert(clocks_.game + slack < due.game || skipped == 0);
   return skipped;
