@@ -210,12 +210,16 @@ void TweenEngine::advance(double now) {
 
   const std::size_t n = tweens_.size();
   Tween* const hot = tweens_.hot.data();
+  // Until this thread frees an object, every target that was alive at the last look still is:
+  // the test of each target's shared count (a cache line of its own) waits for a free.
+  const std::uint64_t freed = Object::freedOnThisThread();
+  const bool mayHaveExpired = freed != freedSeen_;
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = hot[i];
     if (t.done) continue;
     // Single thread: nothing can free the target between this check and the value being set,
     // so the raw pointer stands in for a lock() (which would cost two atomic operations).
-    if (t.target.expired()) [[unlikely]] {
+    if (mayHaveExpired && t.target.expired()) [[unlikely]] {
       t.done = true;  // quietly: the callback would reach a destroyed object
       ++done_;
       continue;
@@ -238,6 +242,8 @@ void TweenEngine::advance(double now) {
       }
     }
   }
+
+  freedSeen_ = freed;  // every target has been looked at; callbacks may free more
 
   // Ids grow with start order, so (time, id) is a total order and an unstable sort suffices.
   std::sort(endings_.begin(), endings_.end(),
@@ -400,6 +406,7 @@ std::size_t TweenEngine::countForTarget(const Object& target) const {
 
 TweenEngine::NextEvents TweenEngine::nextEvents() const {
   NextEvents next{kInf, kInf};
+  const bool mayHaveExpired = Object::freedOnThisThread() != freedSeen_;
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
       if (t.done) continue;
@@ -407,8 +414,10 @@ TweenEngine::NextEvents TweenEngine::nextEvents() const {
       // turn sets nothing that a later frame would not set the same.
       const double at = t.begun ? t.t0 + t.span : t.t0;
       // A tween whose target has gone ends quietly: no event. Tested last, where it matters.
-      if (at < next.any && !t.target.expired()) next.any = at;
-      if (t.callsBack && at < next.callback && !t.target.expired()) next.callback = at;
+      if (at >= next.any && (!t.callsBack || at >= next.callback)) continue;
+      if (mayHaveExpired && t.target.expired()) continue;
+      if (at < next.any) next.any = at;
+      if (t.callsBack && at < next.callback) next.callback = at;
     }
   }
   return next;

@@ -186,6 +186,9 @@ class TweenEngine {
   bool advancing_ = false;
   std::size_t done_ = 0;        // tweens marked done since the last compaction (none missed, a pending one may count)
   double lastNow_ = 0;          // the time of the latest advance()
+  // Object::freedOnThisThread() when advance() last found every target alive: targets are
+  // freed on the engine's own thread, as every object of its scene.
+  std::uint64_t freedSeen_ = ~std::uint64_t{0};
   TweenId nextId_ = 1;
   std::uint64_t events_ = 0;
 };
