@@ -148,6 +148,9 @@ class AdNetwork {
     double videoShownAt = 0;  // game time
   };
   Screen screen() const;
+  // Whether an interstitial or a video is up: what screen() says of them, without the copy, for
+  // a page that asks every frame.
+  bool pageUp() const { return videoState_.showing || (shownChanged_ ? screen().interstitial : shown_.interstitial); }
 
   // Counts for tests and diagnostics.
   int requestCount() const { return requests_; }

@@ -24,6 +24,7 @@ Object::~Object() {
   components_.clear();
   while (!children_.empty()) children_.pop_back();
   --g_live;
+  ++freedOnThisThread_;
 }
 
 std::uint64_t Object::liveCount() { return g_live; }

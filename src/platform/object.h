@@ -147,8 +147,12 @@ class Object : public std::enable_shared_from_this<Object> {
   void visit(const std::function<void(Object&)>& fn);
 
   static std::uint64_t liveCount();
+  // Objects freed so far by this thread (every game's tree lives on one thread): while it has
+  // not moved, no weak reference taken to a live object of this thread can have expired.
+  static std::uint64_t freedOnThisThread() { return freedOnThisThread_; }
 
  private:
+  static inline thread_local std::uint64_t freedOnThisThread_ = 0;
   friend class Scene;
   void attach(std::unique_ptr<Component> c);
   void setSceneRecursive(Scene* s);

@@ -205,21 +205,25 @@ Runtime::Marks Runtime::marks() const {
 
 Runtime::Due Runtime::nextDue() const {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  Due due{inf, inf};
+  Due due{inf, inf, inf, inf};
   if (inputQueued() || !requestedScene_.empty()) due.game = clocks_.game;
   for (const Pump& p : pumps_) due.game = std::min(due.game, p.nextDue ? p.nextDue(clocks_) : clocks_.game);
   if (scene_) {
     // Const access to the scene's parts: the queries change nothing.
     Scene& s = *scene_;
-    due.game = std::min({due.game, s.sequences().nextGameDue(), s.tweens().nextEventTime()});
-    due.real = s.sequences().nextRealDue();
+    const SequenceScheduler::NextDue sequences = s.sequences().nextDue();
+    due.game = std::min(due.game, sequences.game);
+    const TweenEngine::NextEvents tweens = s.tweens().nextEvents();
+    due.tweens = tweens.any;
+    due.tweenCallback = tweens.callback;
+    due.real = sequences.real;
   }
   return due;
 }
 
 std::optional<double> Runtime::nextEventTime() const {
   const Due due = nextDue();
-  double game = due.game;
+  double game = due.any();
   if (std::isfinite(due.real)) {
     // A frozen game clock never reaches a real-time moment on its own: due now.
     const double converted =
@@ -235,7 +239,7 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
   // After a busy frame the next one runs unless no per-frame step would react to what changed.
   if (lastBusy_ && scene_ && !scene_->perFrameStepsIdle()) return 0;
   if (inputQueued() || !requestedScene_.empty() || !(marks() == endMarks_)) return 0;
-  const Due due = nextDue();
+  Due due = nextDue();
   // A frame that ends this close to a due moment runs in full; early is harmless, late is not.
   constexpr double slack = 1e-6;
   std::uint64_t skipped = 0;
@@ -246,13 +250,13 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
   constexpr double kLeapFrom = 24;
   if (maxFrames > kLeapFrom && gameStep >= 0) {
     double frames = static_cast<double>(maxFrames - 1);
-    if (gameStep > 0) frames = std::min(frames, (due.game - slack - clocks_.game) / gameStep - 2);
+    if (gameStep > 0) frames = std::min(frames, (due.any() - slack - clocks_.game) / gameStep - 2);
     frames = std::min(frames, (due.real - slack - clocks_.real) / frameSeconds - 2);
     if (frames >= kLeapFrom) {
       const auto n = static_cast<std::uint64_t>(frames);
       const double real = addRepeatedly(clocks_.real, frameSeconds, n);
       const double game = addRepeatedly(clocks_.game, gameStep, n);
-      if (game + slack < due.game && real + slack < due.real) {
+      if (game + slack < due.any() && real + slack < due.real) {
         clocks_.real = real;
         clocks_.game = game;
         clocks_.frame += n;
@@ -260,16 +264,38 @@ std::uint64_t Runtime::skipIdleFrames(double frameSeconds, std::uint64_t maxFram
       }
     }
   }
+  // Frame by frame in locals, written back once: the same sums as frame() makes, so every later
+  // clock reading is the same.
+  double real = clocks_.real, game = clocks_.game;
+  std::uint64_t frame = clocks_.frame;
   while (skipped < maxFrames) {
-    // The same sums as frame() makes, so every later clock reading is the same.
-    const double real = clocks_.real + frameSeconds;
-    const double game = clocks_.game + frameSeconds * clocks_.timeScale;
-    if (game + slack >= due.game || real + slack >= due.real) break;
+    const double nextReal = real + frameSeconds;
+    const double nextGame = game + gameStep;
+    if (nextGame + slack >= due.game || nextReal + slack >= due.real) break;
+    const bool tweensDue = nextGame + slack >= due.tweens;
+    // A frame in which only tweens begin or end, none with a callback: the rest of it would do
+    // nothing, so it is run as its tween step alone. No game code runs in it; what the tweens
+    // changed is for the next frame's per-frame steps, as after any busy frame.
+    if (tweensDue && (!scene_ || nextGame + slack >= due.tweenCallback)) break;
+    real = nextReal;
+    game = nextGame;
+    ++frame;
+    ++skipped;
+    if (!tweensDue) continue;
     clocks_.real = real;
     clocks_.game = game;
-    ++clocks_.frame;
-    ++skipped;
+    clocks_.frame = frame;
+    scene_->advanceTweens();
+    endMarks_ = marks();
+    lastBusy_ = true;
+    if (!scene_->perFrameStepsIdle()) break;
+    const TweenEngine::NextEvents tweens = scene_->tweens().nextEvents();
+    due.tweens = tweens.any;
+    due.tweenCallback = tweens.callback;
   }
+  clocks_.real = real;
+  clocks_.game = game;
+  clocks_.frame = frame;
   // Skipped frames never reach a due moment: that frame runs in full.
   assert(clocks_.game + slack < due.game || skipped == 0);
   return skipped;

@@ -27,9 +27,11 @@
 // may jump by whole frames to the frame just before the next due moment; that frame runs in
 // full. The frame after one in which something happened runs in full too, so that the per-frame
 // steps see what changed, unless the scene can tell that none of them would act on it: no
-// start-up waits and every updating component's updateDue() says no (see component.h). Frame
-// lengths are added one by one, so the clocks and the frame count read exactly what they would
-// have read frame by frame.
+// start-up waits and every updating component's updateDue() says no (see component.h). A frame
+// in which only tweens begin or end, none with a callback, runs as its tween step alone: its
+// other steps would find nothing due, and the tweens run no game code. Frame lengths are added
+// one by one, so the clocks and the frame count read exactly what they would have read frame by
+// frame.
 #pragma once
 
 #include <any>
@@ -171,8 +173,9 @@ class Runtime {
   // running them, stopping before the first frame in which something is due. Skips nothing
   // after a busy frame whose next per-frame steps may act, after a frame that created or
   // destroyed objects, or when input, a scene request, a sequence or a tween has been added
-  // since the latest frame. Returns the number of frames skipped; a caller that keeps a wall
-  // clock in step advances it by as many frames.
+  // since the latest frame. A frame in which only tweens without callbacks begin or end counts
+  // as skipped: only its tween step runs. Returns the number of frames skipped; a caller that
+  // keeps a wall clock in step advances it by as many frames.
   std::uint64_t skipIdleFrames(double frameSeconds, std::uint64_t maxFrames);
   // Frames run or skipped so far.
   std::uint64_t frameCount() const { return clocks_.frame; }
@@ -215,8 +218,11 @@ class Runtime {
     friend bool operator==(const Marks&, const Marks&) = default;
   };
   struct Due {
-    double game;
+    double game;    // everything but the tweens' own events
     double real;
+    double tweens;  // a tween beginning or ending
+    double tweenCallback;  // a tween's callback
+    double any() const { return game < tweens ? game : tweens; }
   };
   Marks marks() const;
   Due nextDue() const;

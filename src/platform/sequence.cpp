@@ -138,18 +138,15 @@ void SequenceScheduler::resumeDue() {
   }
 }
 
-double SequenceScheduler::nextGameDue() const {
-  double t = std::numeric_limits<double>::infinity();
-  for (auto& e : live_)
-    if (e.waiting && !e.stopRequested && e.clock == WaitClock::Game) t = std::min(t, e.due);
-  return t;
-}
-
-double SequenceScheduler::nextRealDue() const {
-  double t = std::numeric_limits<double>::infinity();
-  for (auto& e : live_)
-    if (e.waiting && !e.stopRequested && e.clock == WaitClock::Real) t = std::min(t, e.due);
-  return t;
+SequenceScheduler::NextDue SequenceScheduler::nextDue() const {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  NextDue next{inf, inf};
+  for (auto& e : live_) {
+    if (!e.waiting || e.stopRequested) continue;
+    double& t = e.clock == WaitClock::Game ? next.game : next.real;
+    t = std::min(t, e.due);
+  }
+  return next;
 }
 
 }  // namespace velmora

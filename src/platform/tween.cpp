@@ -138,6 +138,7 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   info.loops = spec.loops;
   info.rotationMode = spec.rotationMode;
   info.onComplete = std::move(spec.onComplete);
+  t.callsBack = static_cast<bool>(info.onComplete);
   return id;
 }
 
@@ -209,12 +210,16 @@ void TweenEngine::advance(double now) {
 
   const std::size_t n = tweens_.size();
   Tween* const hot = tweens_.hot.data();
+  // Until this thread frees an object, every target that was alive at the last look still is:
+  // the test of each target's shared count (a cache line of its own) waits for a free.
+  const std::uint64_t freed = Object::freedOnThisThread();
+  const bool mayHaveExpired = freed != freedSeen_;
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = hot[i];
     if (t.done) continue;
     // Single thread: nothing can free the target between this check and the value being set,
     // so the raw pointer stands in for a lock() (which would cost two atomic operations).
-    if (t.target.expired()) [[unlikely]] {
+    if (mayHaveExpired && t.target.expired()) [[unlikely]] {
       t.done = true;  // quietly: the callback would reach a destroyed object
       ++done_;
       continue;
@@ -237,6 +242,8 @@ void TweenEngine::advance(double now) {
       }
     }
   }
+
+  freedSeen_ = freed;  // every target has been looked at; callbacks may free more
 
   // Ids grow with start order, so (time, id) is a total order and an unstable sort suffices.
   std::sort(endings_.begin(), endings_.end(),
@@ -397,19 +404,23 @@ std::size_t TweenEngine::countForTarget(const Object& target) const {
   return n;
 }
 
-double TweenEngine::nextEventTime() const {
-  double best = kInf;
+TweenEngine::NextEvents TweenEngine::nextEvents() const {
+  NextEvents next{kInf, kInf};
+  const bool mayHaveExpired = Object::freedOnThisThread() != freedSeen_;
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
       if (t.done) continue;
       // A leg's turn is no event: a value is worked out from the total time, so a frame at the
       // turn sets nothing that a later frame would not set the same.
-      const double next = t.begun ? t.t0 + t.span : t.t0;
+      const double at = t.begun ? t.t0 + t.span : t.t0;
       // A tween whose target has gone ends quietly: no event. Tested last, where it matters.
-      if (next < best && !t.target.expired()) best = next;
+      if (at >= next.any && (!t.callsBack || at >= next.callback)) continue;
+      if (mayHaveExpired && t.target.expired()) continue;
+      if (at < next.any) next.any = at;
+      if (t.callsBack && at < next.callback) next.callback = at;
     }
   }
-  return best;
+  return next;
 }
 
 TweenSpec linearAlpha(Object& target, float alpha, double seconds, int loops) {

@@ -99,7 +99,15 @@ class TweenEngine {
   // that has begun never ends); for frame skipping. The turn of a leg is not an event: values
   // come from the total time, whatever frames ran before. A time at or before the latest
   // advance() means due at the next one.
-  double nextEventTime() const;
+  double nextEventTime() const { return nextEvents().any; }
+  struct NextEvents {
+    double any;       // nextEventTime()
+    // The earliest at which a tween with a callback may end (infinity when none): before it an
+    // advance() runs no game code. A tween that has not begun counts from its beginning, since
+    // its length may be known only then.
+    double callback;
+  };
+  NextEvents nextEvents() const;
   // Running totals for frame skipping: tweens started, and tweens that began (read their start
   // value after the delay) or ended in an advance().
   std::uint64_t startedCount() const { return nextId_ - 1; }
@@ -128,6 +136,7 @@ class TweenEngine {
     bool begun = false;         // start value read
     bool done = false;          // ended or stopped; removed at the next compaction
     bool callbackOwed = false;  // ended in the current advance(), callback not run yet
+    bool callsBack = false;     // has an onComplete
   };
   struct TweenInfo {
     TweenId id = 0;
@@ -177,6 +186,9 @@ class TweenEngine {
   bool advancing_ = false;
   std::size_t done_ = 0;        // tweens marked done since the last compaction (none missed, a pending one may count)
   double lastNow_ = 0;          // the time of the latest advance()
+  // Object::freedOnThisThread() when advance() last found every target alive: targets are
+  // freed on the engine's own thread, as every object of its scene.
+  std::uint64_t freedSeen_ = ~std::uint64_t{0};
   TweenId nextId_ = 1;
   std::uint64_t events_ = 0;
 };

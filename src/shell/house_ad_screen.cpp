@@ -43,16 +43,17 @@ void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
 bool houseAdScreen::updateDue() const {
   // A page to show or to hide. The countdowns and the video's bar follow the clock alone: the
   // next frame that runs sets them for its own time.
+  if (!showing() && !(net_ && net_->pageUp())) return false;  // the usual frame
   const Pages p = pagesOf(net_);
   return (interstitial && interstitial->shownSelf() != p.inter) || (video && video->shownSelf() != p.video);
 }
 
 void houseAdScreen::update() {
   AdNetwork* net = net_;
-  const Pages p = pagesOf(net_);
+  if (!showing() && !(net && net->pageUp())) return;  // the usual frame: no page up, none asked for
+  const Pages p = pagesOf(net);
   const AdNetwork::Screen& s = p.screen;
   const bool inter = p.inter, vid = p.video;
-  if (!inter && !vid && !showing()) return;  // the usual frame: no page up, none asked for
   show(interstitial, inter);
   show(video, vid);
   const double now = runtime().gameTime();

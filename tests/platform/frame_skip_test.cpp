@@ -334,5 +334,74 @@ TEST(FrameSkipScript, AScriptLogsTheSameWithAndWithoutSkipping) {
   EXPECT_GT(logs[0].size(), 8u);
 }
 
+// Tweens without callbacks fade one object and, after a delay, move another; a per-frame step
+// notices the fade's end; a last tween's callback reads both.
+struct FadeWatcher : Component {
+  Object* faded = nullptr;
+  Object* moved = nullptr;
+  bool noted = false;
+  static TweenSpec tween(Object& o, TweenProperty p, float to, double duration, double delay) {
+    TweenSpec s;
+    s.target = o.weak_from_this();
+    s.property = p;
+    s.to = {to, 0, 0};
+    s.duration = duration;
+    s.delay = delay;
+    return s;
+  }
+  void start() override {
+    const double now = runtime().gameTime();
+    tweens().start(tween(*faded, TweenProperty::Alpha, 0, 0.3, 0), now);
+    tweens().start(tween(*moved, TweenProperty::LocalX, 50, 0.4, 0.5), now);
+    TweenSpec last = tween(object(), TweenProperty::LocalY, 1, 1.2, 0);
+    last.onComplete = [this] {
+      log("done alpha " + std::to_string(faded->alpha()) + " x " + std::to_string(moved->localPosition().x) + " @" +
+          std::to_string(runtime().frameCount()));
+    };
+    tweens().start(std::move(last), now);
+  }
+  bool fadedOut() const { return !noted && faded->alpha() == 0; }
+  void update() override {
+    if (!fadedOut()) return;
+    noted = true;
+    log("faded @" + std::to_string(runtime().frameCount()));
+  }
+  bool updateDue() const override { return fadedOut(); }
+};
+
+TEST(FrameSkipTweenOnly, AFrameInWhichOnlyTweensWithoutCallbacksBeginOrEndRunsAsItsTweenStepAlone) {
+  struct FadeWorld {
+    testing::TestRuntime t;
+    FadeWatcher* watcher = nullptr;
+    FadeWorld() {
+      t.rt().registerScene("f", [this](Scene& s) {
+        watcher = &s.root().addChild("watcher").addComponent<FadeWatcher>();
+        watcher->faded = &s.root().addChild("faded");
+        watcher->moved = &s.root().addChild("moved");
+      });
+      t.rt().loadSceneNow("f");
+    }
+    long run(std::uint64_t frames, bool skip) {
+      long ran = 0;
+      t.driver->setSkipIdle(skip);
+      while (t.rt().frameCount() < frames) {
+        t.driver->skipIdleFrames(frames - 1 - t.rt().frameCount());
+        t.frame();
+        ++ran;
+      }
+      return ran;
+    }
+  } plain, fast;
+  plain.run(120, false);
+  const long ran = fast.run(120, true);
+  EXPECT_EQ(plain.t.logTexts(), fast.t.logTexts());
+  ASSERT_EQ(fast.t.logTexts().size(), 2u);
+  EXPECT_EQ(fast.t.logTexts()[1].rfind("done alpha 0.000000 x 50.000000", 0), 0u) << fast.t.logTexts()[1];
+  // In full: the start-ups, the frame after the fade's end (the watcher acts), the callback's
+  // frame and the last one asked for. The fade's end, the move's beginning and its end are
+  // tween steps alone.
+  EXPECT_EQ(ran, 4);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -472,6 +472,8 @@ TEST_F(TweenTest, DestroyedTargetEndsQuietly) {
   const TweenId id = engine.start(std::move(s), 0);
   jumpTo(0.5);
   obj.reset();
+  // Known gone before the next step: no event waits for it, and the step writes nothing.
+  EXPECT_EQ(engine.nextEventTime(), std::numeric_limits<double>::infinity());
   jumpTo(2);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(engine.running(id));
