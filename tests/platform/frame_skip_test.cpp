@@ -226,6 +226,19 @@ TEST(FrameSkipEmpty, NothingDueAtAllHasNoNextEvent) {
   EXPECT_EQ(t.rt().frameCount(), 502u);
 }
 
+// Runs until the frame count reaches `frames`, skipping through the driver when asked; returns
+// the frames run in full.
+long runThrough(testing::TestRuntime& t, std::uint64_t frames, bool skip) {
+  long ran = 0;
+  t.driver->setSkipIdle(skip);
+  while (t.rt().frameCount() < frames) {
+    t.driver->skipIdleFrames(frames - 1 - t.rt().frameCount());
+    t.frame();
+    ++ran;
+  }
+  return ran;
+}
+
 // A per-frame step that can say when it would act: it reacts to a flag a sequence raises.
 struct Watcher : Component {
   bool armed = false;
@@ -274,17 +287,7 @@ struct QuietWorld {
     });
     t.rt().loadSceneNow("q");
   }
-  // Runs until the frame count reaches `frames`, skipping when asked; returns the frames run.
-  long run(std::uint64_t frames, bool skip) {
-    long ran = 0;
-    t.driver->setSkipIdle(skip);
-    while (t.rt().frameCount() < frames) {
-      t.driver->skipIdleFrames(frames - 1 - t.rt().frameCount());
-      t.frame();
-      ++ran;
-    }
-    return ran;
-  }
+  long run(std::uint64_t frames, bool skip) { return runThrough(t, frames, skip); }
 };
 
 TEST(FrameSkipAfterBusy, PerFrameStepsThatSayTheyWouldActSeeTheFrameAfterABusyOne) {
@@ -381,16 +384,7 @@ TEST(FrameSkipTweenOnly, AFrameInWhichOnlyTweensWithoutCallbacksBeginOrEndRunsAs
       });
       t.rt().loadSceneNow("f");
     }
-    long run(std::uint64_t frames, bool skip) {
-      long ran = 0;
-      t.driver->setSkipIdle(skip);
-      while (t.rt().frameCount() < frames) {
-        t.driver->skipIdleFrames(frames - 1 - t.rt().frameCount());
-        t.frame();
-        ++ran;
-      }
-      return ran;
-    }
+    long run(std::uint64_t frames, bool skip) { return runThrough(t, frames, skip); }
   } plain, fast;
   plain.run(120, false);
   const long ran = fast.run(120, true);
