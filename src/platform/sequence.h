@@ -14,6 +14,8 @@
 #pragma once
 
 #include "platform/coroutine.h"
+#include "platform/sequence_frames.h"
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -39,6 +41,9 @@ class Sequence {
     // An error escaping a sequence ends it and leaves the frame (the scheduler rethrows it).
     void unhandled_exception() { error = std::current_exception(); }
     std::exception_ptr error;
+    // Frames are reused on their thread (sequence_frames.h).
+    static void* operator new(std::size_t bytes) { return sequence_frames::take(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept { sequence_frames::give(frame, bytes); }
   };
   using Handle = co::coroutine_handle<promise_type>;
 
