@@ -8,6 +8,7 @@ namespace velmora::prefaulted {
 void install() {}
 void prepare(std::size_t, int) {}
 void releaseUntaken() {}
+bool fromBlock(const void*) { return false; }
 }  // namespace velmora::prefaulted
 
 #else
@@ -144,6 +145,8 @@ void releaseUntaken() {
     if (b.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel)) giveBack(b);
   }
 }
+
+bool fromBlock(const void* p) { return blockOf(p) != nullptr; }
 
 }  // namespace velmora::prefaulted
 

@@ -20,4 +20,7 @@ void prepare(std::size_t bytes, int count);
 // Gives back the blocks that nothing took, once their thread is done.
 void releaseUntaken();
 
+// Whether SDL's allocation `p` is one of the blocks (for the tests).
+bool fromBlock(const void* p);
+
 }  // namespace velmora::prefaulted
