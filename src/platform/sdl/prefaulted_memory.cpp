@@ -6,7 +6,7 @@
 namespace velmora::prefaulted {
 // The page has one address space and no faults to spare a thread for.
 void install() {}
-void prepare(std::size_t, int) {}
+void prepare(std::size_t) {}
 void releaseUntaken() {}
 bool fromBlock(const void*) { return false; }
 }  // namespace velmora::prefaulted
@@ -17,7 +17,6 @@ bool fromBlock(const void*) { return false; }
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -36,13 +35,12 @@ struct Block {
   char* base = nullptr;  // set before the state becomes kReady
 };
 
-constexpr int kMostBlocks = 2;
-std::array<Block, kMostBlocks> blocks;
-std::atomic<std::size_t> blockBytes{0};  // set before any block is ready
+Block block;
+std::atomic<std::size_t> blockBytes{0};  // set before the block is ready
 std::future<void> making;
 std::mutex makingMutex;
 
-// SDL's functions before these (the C library's): everything that no block serves goes there,
+// SDL's functions before these (the C library's): everything the block does not serve goes there,
 // so memory SDL took before the switch is freed as it always was.
 SDL_malloc_func cMalloc;
 SDL_calloc_func cCalloc;
@@ -51,25 +49,20 @@ SDL_free_func cFree;
 
 void* takeBlock(std::size_t size) {
   if (size < blockBytes / 2 || size > blockBytes) return nullptr;
-  for (Block& b : blocks) {
-    int ready = kReady;
-    if (b.state.load(std::memory_order_acquire) == kReady &&
-        b.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel))
-      return b.base;
-  }
+  int ready = kReady;
+  if (block.state.load(std::memory_order_acquire) == kReady &&
+      block.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel))
+    return block.base;
   return nullptr;
 }
 
-Block* blockOf(const void* p) {
-  if (!p) return nullptr;
-  for (Block& b : blocks)
-    if (b.state.load(std::memory_order_acquire) == kTaken && b.base == p) return &b;
-  return nullptr;
+bool isBlock(const void* p) {
+  return p && block.state.load(std::memory_order_acquire) == kTaken && block.base == p;
 }
 
-void giveBack(Block& b) {
-  ::munmap(b.base, blockBytes);
-  b.state.store(kGone, std::memory_order_release);
+void giveBack() {
+  ::munmap(block.base, blockBytes);
+  block.state.store(kGone, std::memory_order_release);
 }
 
 void* blockMalloc(std::size_t size) {
@@ -77,7 +70,7 @@ void* blockMalloc(std::size_t size) {
   return cMalloc(size);
 }
 
-// A block's pages were mapped fresh and only faulted in: they read as zeros.
+// The block's pages were mapped fresh and only faulted in: they read as zeros.
 void* blockCalloc(std::size_t count, std::size_t size) {
   if (size == 0 || count <= SIZE_MAX / size)
     if (void* p = takeBlock(count * size)) return p;
@@ -85,34 +78,30 @@ void* blockCalloc(std::size_t count, std::size_t size) {
 }
 
 void* blockRealloc(void* p, std::size_t size) {
-  Block* b = blockOf(p);
-  if (!b) return p ? cRealloc(p, size) : blockMalloc(size);
+  if (!isBlock(p)) return p ? cRealloc(p, size) : blockMalloc(size);
   if (size > 0 && size <= blockBytes) return p;
   void* moved = cMalloc(size);
   if (!moved) return nullptr;  // as realloc: the block stays the caller's
   std::memcpy(moved, p, std::min(size, blockBytes.load()));
-  giveBack(*b);
+  giveBack();
   return moved;
 }
 
 void blockFree(void* p) {
-  if (Block* b = blockOf(p))
-    giveBack(*b);
+  if (isBlock(p))
+    giveBack();
   else
     cFree(p);
 }
 
-void makeBlocks(int count) {
-  for (int i = 0; i < count; ++i) {
-    void* m = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return;
-    // A write a page faults each in; MAP_POPULATE would hold the address space's lock all the
-    // while, stalling the window's own mappings on the other thread.
-    for (std::size_t at = 0; at < blockBytes; at += 4096) static_cast<volatile char*>(m)[at] = 0;
-    Block& b = blocks[static_cast<std::size_t>(i)];
-    b.base = static_cast<char*>(m);
-    b.state.store(kReady, std::memory_order_release);
-  }
+void makeBlock() {
+  void* m = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return;
+  // A write a page faults each in; MAP_POPULATE would hold the address space's lock all the
+  // while, stalling the window's own mappings on the other thread.
+  for (std::size_t at = 0; at < blockBytes; at += 4096) static_cast<volatile char*>(m)[at] = 0;
+  block.base = static_cast<char*>(m);
+  block.state.store(kReady, std::memory_order_release);
 }
 
 }  // namespace
@@ -125,12 +114,12 @@ void install() {
   });
 }
 
-void prepare(std::size_t bytes, int count) {
+void prepare(std::size_t bytes) {
   std::lock_guard<std::mutex> hold(makingMutex);
-  if (!cMalloc || blockBytes != 0 || bytes == 0 || count < 1) return;
+  if (!cMalloc || blockBytes != 0 || bytes == 0) return;
   blockBytes = (bytes + 4095) / 4096 * 4096;
   try {
-    making = std::async(std::launch::async, makeBlocks, std::min(count, kMostBlocks));
+    making = std::async(std::launch::async, makeBlock);
   } catch (const std::system_error&) {
     // no thread to be had: SDL allocates as it always did
   }
@@ -140,13 +129,11 @@ void releaseUntaken() {
   std::lock_guard<std::mutex> hold(makingMutex);
   if (!making.valid()) return;
   making.wait();
-  for (Block& b : blocks) {
-    int ready = kReady;
-    if (b.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel)) giveBack(b);
-  }
+  int ready = kReady;
+  if (block.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel)) giveBack();
 }
 
-bool fromBlock(const void* p) { return blockOf(p) != nullptr; }
+bool fromBlock(const void* p) { return isBlock(p); }
 
 }  // namespace velmora::prefaulted
 

@@ -350,10 +350,10 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
   if (software) {
-    // The frame buffer and the background's texture, with room for the art's rounding up.
+    // The background's texture, with room for the art's rounding up.
     int pw = 0, ph = 0;
     SDL_GetWindowSizeInPixels(window, &pw, &ph);
-    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4, 2);
+    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
   }
   if (options.onWindowOpen) options.onWindowOpen();
   // The art's and the texts' libraries load on threads of their own while the renderer starts
