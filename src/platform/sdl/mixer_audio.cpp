@@ -11,6 +11,7 @@
 // A browser build without threads has no <future>: there each clip is synthesised when first played.
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #define VELMORA_SYNTH_THREAD 1
+#include <chrono>
 #include <future>
 #include <system_error>
 #endif
@@ -46,10 +47,11 @@ std::vector<std::vector<unsigned char>> synthesiseAll() {
 
 }  // namespace
 
-// The clips are synthesised on a thread started with the backend, and each is handed to the
-// mixer the first time it is played or asked for (without threads, each is synthesised then).
 // The device opens (and SDL2_mixer loads) when the window has shown its first frame, or before
-// that when a sound is due. The first frame waits for none of it.
+// that when a sound is due; the clips are then synthesised on a thread of their own (started
+// sooner, it slowed the first frame by taking the cores and the memory the window was setting
+// up), and each is handed to the mixer the first time it is played or asked for: from the
+// thread's work when that is done, else synthesised then. The first frame waits for none of it.
 struct MixerAudio::Impl {
   const MixerLibrary* mix = nullptr;
   bool tried = false;  // the device was asked for: `open` says whether it came
@@ -63,10 +65,22 @@ struct MixerAudio::Impl {
   std::vector<Mix_Chunk*> chunks;                // loaded on first use; null until then
   std::vector<const void*> owner = std::vector<const void*>(kChannels, nullptr);
 
-  // The WAV file of clip `index`, once: from the thread's work, or synthesised now.
+  // Starts synthesising every clip on a thread of its own, once there is a device to hear them.
+  void startSynthesis() {
+#ifdef VELMORA_SYNTH_THREAD
+    try {
+      synthesis = std::async(std::launch::async, synthesiseAll);
+    } catch (const std::system_error&) {
+      // No thread to be had: each clip is synthesised when first played.
+    }
+#endif
+  }
+
+  // The WAV file of clip `index`, once: from the thread's work when it is done, else synthesised
+  // now (one clip costs a few milliseconds; waiting for all of them, tens).
   std::vector<unsigned char> takeWav(std::size_t index) {
 #ifdef VELMORA_SYNTH_THREAD
-    if (synthesis.valid()) {
+    if (synthesis.valid() && synthesis.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       try {
         wavs = synthesis.get();
       } catch (const std::exception&) {
@@ -107,6 +121,7 @@ struct MixerAudio::Impl {
       return false;
     }
     open = true;
+    startSynthesis();
     mix->allocateChannels(kChannels);
     if (listenerVolume >= 0) applyListenerVolume();
     return true;
@@ -133,15 +148,7 @@ struct MixerAudio::Impl {
   }
 };
 
-MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {
-#ifdef VELMORA_SYNTH_THREAD
-  try {
-    impl_->synthesis = std::async(std::launch::async, synthesiseAll);
-  } catch (const std::system_error&) {
-    // No thread to be had: each clip is synthesised when first played.
-  }
-#endif
-}
+MixerAudio::MixerAudio() : impl_(std::make_unique<Impl>()) {}
 
 MixerAudio::~MixerAudio() {
 #ifdef VELMORA_SYNTH_THREAD

@@ -9,9 +9,9 @@
 
 namespace velmora {
 
-// Starts synthesising the clips on a thread of their own when it is created, and opens the audio
-// device (loading SDL2_mixer) when open() is called or a sound is first due; each clip reaches
-// the mixer when it is first played. Without a device it stays silent: every call is a no-op
+// Opens the audio device (loading SDL2_mixer) when open() is called or a sound is first due, and
+// then starts synthesising the clips on a thread of their own; each clip reaches the mixer when
+// it is first played. Without a device it stays silent: every call is a no-op
 // and one line on standard error (once per process) says why.
 class MixerAudio final : public AudioBackend {
  public:

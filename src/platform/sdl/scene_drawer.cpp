@@ -143,27 +143,12 @@ void SceneDrawer::dropTextures() {
 bool SceneDrawer::ensureFont() {
   if (font_ || fontTried_) return font_ != nullptr;
   fontTried_ = true;
-  if (!ttf_) {
-    std::string why;
-    fonts_ = FontLibrary::get(why);
-    if (!fonts_) {
-      warnOnce("cannot start SDL_ttf: " + why + "; texts are not drawn");
-      return false;
-    }
-    if (fonts_->init() != 0) {
-      warnOnce(std::string("cannot start SDL_ttf: ") + TTF_GetError() + "; texts are not drawn");
-      return false;
-    }
-    ttf_ = true;
-  }
-  std::vector<std::string> candidates;
-  if (const char* env = std::getenv("VELMORA_FONT"); env && *env) candidates.emplace_back(env);
-  candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-  candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  for (const auto& path : candidates)
-    if ((font_ = fonts_->openFont(path.c_str(), 32))) return true;
-  warnOnce("no font found (install fonts-dejavu-core or set VELMORA_FONT); texts are not drawn");
-  return false;
+  GameFont opened = fontOpening_.take();
+  fonts_ = opened.fonts;
+  ttf_ = opened.started;
+  font_ = opened.font;
+  if (!opened.warning.empty()) warnOnce(opened.warning);
+  return font_ != nullptr;
 }
 
 void SceneDrawer::setClip(const Bounds& b) {

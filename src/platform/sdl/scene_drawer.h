@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/sdl/game_font.h"
 #include "platform/screen_geometry.h"
 #include "platform/window.h"
 
@@ -99,6 +100,7 @@ class SceneDrawer {
 
   SDL_Renderer* renderer_;
   ScreenGeometry geometry_;
+  FontOpening fontOpening_;             // started with the drawer; taken by the first text
   const FontLibrary* fonts_ = nullptr;  // SDL2_ttf, once a text is first drawn
   TTF_Font* font_ = nullptr;
   bool fontTried_ = false;

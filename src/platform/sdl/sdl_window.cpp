@@ -10,6 +10,7 @@
 #include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/prefaulted_memory.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/window.h"
@@ -135,6 +136,7 @@ class SdlWindow final : public Window {
     // Sound is opened once the first frame shows, unless a sound was due before.
     if (!audioOpened_) {
       audioOpened_ = true;
+      prefaulted::releaseUntaken();
       audio_->open();
     }
   }
@@ -317,6 +319,7 @@ class SdlWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& error) {
+  prefaulted::install();
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -344,13 +347,19 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 180);
+  const char* rendererEnv = std::getenv("VELMORA_RENDERER");
+  bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
+  if (software) {
+    // The background's texture, with room for the art's rounding up.
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
+  }
   if (options.onWindowOpen) options.onWindowOpen();
   // The art's and the texts' libraries load on threads of their own while the renderer starts
   // (sooner, they would hold up SDL's own loading of its video back end).
   late::prefetch(kImageLibraryFile);
   late::prefetch(kFontLibraryFile);
-  const char* rendererEnv = std::getenv("VELMORA_RENDERER");
-  bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
   SDL_Renderer* renderer = nullptr;
   if (!software) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

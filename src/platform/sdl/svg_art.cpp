@@ -88,11 +88,12 @@ namespace art {
 
 namespace {
 
-// The raster cache: large rasters (a full-screen background takes tens of milliseconds to
-// rasterise, and one stands between start-up and the first frame) kept as plain pixels,
+// The raster cache: rasters of 128 x 128 pixels or more (a full-screen background takes tens of
+// milliseconds to rasterise, even the start-up screen's thin loading bar over one, and both stand
+// between start-up and the first frame; a mapped entry takes a tenth of that) kept as plain pixels,
 // named by a hash of the SVG text and the width, so that an edited picture is a new entry.
 // Anything wrong with an entry (missing, short, of another layout) means rasterising again.
-constexpr long long kCachedFromPixels = 512 * 512;
+constexpr long long kCachedFromPixels = 128 * 128;
 constexpr std::uintmax_t kCacheBytes = 48u * 1024 * 1024;  // the oldest entries go beyond this
 constexpr char kMagic[4] = {'V', 'R', 'A', 'S'};
 constexpr std::uint32_t kLayout = 1;  // bump when the file layout or the rasteriser changes

@@ -39,7 +39,7 @@ class RasterSurface {
 };
 
 // An RGBA surface of the SVG at that width (height by aspect ratio), or an empty one. Rasters of
-// 512 x 512 pixels or more are kept in the raster cache and read back from it next time.
+// 128 x 128 pixels or more are kept in the raster cache and read back from it next time.
 RasterSurface rasterise(const std::string& svg, int width);
 // The raster cache's directory: VELMORA_ART_CACHE_DIR when set (empty: no cache), else
 // $XDG_CACHE_HOME/velmora/art, else ~/.cache/velmora/art. It holds at most 48 MB.

@@ -1,0 +1,67 @@
+// SDL's allocations through the block faulted in ahead: whole, zeroed where asked, moved out when
+// it outgrows the block, and back with the C library once an untaken block is given back.
+#include "platform/sdl/prefaulted_memory.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace velmora {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "failed: %s\n", what);
+  std::exit(1);
+}
+
+bool all(const void* p, std::size_t n, unsigned char value) {
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  for (std::size_t i = 0; i < n; ++i)
+    if (bytes[i] != value) return false;
+  return true;
+}
+
+// The block is made once a process: this runs in a process of its own.
+void theBlockServesSdl() {
+  constexpr std::size_t kBytes = 1 << 20;
+  prefaulted::install();
+  prefaulted::prepare(kBytes);
+  void* a = nullptr;  // the first allocation of the block's size once it is ready
+  for (int tries = 0; tries < 5000 && !a; ++tries) {
+    void* p = SDL_calloc(1, kBytes);
+    if (prefaulted::fromBlock(p)) {
+      a = p;
+    } else {
+      SDL_free(p);
+      SDL_Delay(1);
+    }
+  }
+  check(a != nullptr, "the ready block serves an allocation of its size");
+  check(all(a, kBytes, 0), "the block taken by calloc reads as zeros");
+  std::memset(a, 0x5a, kBytes);
+  void* small = SDL_malloc(kBytes / 4);
+  check(small && !prefaulted::fromBlock(small), "an allocation far smaller than the block goes to the C library");
+  SDL_free(small);
+  check(SDL_realloc(a, kBytes - 64) == a, "the block shrunk stays where it is");
+  void* moved = SDL_realloc(a, 2 * kBytes);
+  check(moved && !prefaulted::fromBlock(moved), "the block grown past its size moves to the C library");
+  check(all(moved, kBytes - 64, 0x5a), "what the block held moves with it");
+  SDL_free(moved);
+  prefaulted::releaseUntaken();
+  void* after = SDL_malloc(kBytes);
+  check(after && !prefaulted::fromBlock(after), "once the block is gone, the C library serves");
+  SDL_free(after);
+  std::exit(0);
+}
+
+TEST(PrefaultedMemory, TheBlockServesSdlsLargeAllocationSoundly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(theBlockServesSdl(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace velmora
