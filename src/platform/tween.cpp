@@ -139,6 +139,10 @@ TweenId TweenEngine::start(TweenSpec spec, double now) {
   info.rotationMode = spec.rotationMode;
   info.onComplete = std::move(spec.onComplete);
   t.callsBack = static_cast<bool>(info.onComplete);
+  if (nextKnown_) {  // it begins at t0
+    next_.any = std::min(next_.any, t.t0);
+    if (t.callsBack) next_.callback = std::min(next_.callback, t.t0);
+  }
   return id;
 }
 
@@ -214,6 +218,12 @@ void TweenEngine::advance(double now) {
   // the test of each target's shared count (a cache line of its own) waits for a free.
   const std::uint64_t freed = Object::freedOnThisThread();
   const bool mayHaveExpired = freed != freedSeen_;
+  // The next events, worked out on the way (see nextEvents()).
+  NextEvents next{kInf, kInf};
+  auto note = [&next](const Tween& t, double at) {
+    if (at < next.any) next.any = at;
+    if (t.callsBack && at < next.callback) next.callback = at;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     Tween& t = hot[i];
     if (t.done) continue;
@@ -225,7 +235,10 @@ void TweenEngine::advance(double now) {
       continue;
     }
     if (!t.begun) [[unlikely]] {
-      if (now + kEps < t.t0) continue;
+      if (now + kEps < t.t0) {
+        note(t, t.t0);
+        continue;
+      }
       // Checked once a tween, where it begins: the step below writes through the raw pointer.
       assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
       ++events_;
@@ -240,10 +253,17 @@ void TweenEngine::advance(double now) {
         t.callbackOwed = true;
         endings_.push_back({t.t0 + t.span, tweens_.info[i].id, i});
       }
+    } else {
+      note(t, t.t0 + t.span);
     }
   }
 
   freedSeen_ = freed;  // every target has been looked at; callbacks may free more
+  // What the callbacks start joins this (start()); what they stop or free makes the next
+  // question look again.
+  next_ = next;
+  nextKnown_ = true;
+  nextFreed_ = freed;
 
   // Ids grow with start order, so (time, id) is a total order and an unstable sort suffices.
   std::sort(endings_.begin(), endings_.end(),
@@ -310,6 +330,7 @@ void TweenEngine::stopWhere(const Match& match, bool complete) {
       return;
     }
     t.done = true;
+    nextKnown_ = false;  // it may have been the next event
     if (inTweens) ++done_;
     if (!complete || t.target.expired()) return;
     assert(t.target.lock().get() == t.raw && "a tween writes only the target it holds");
@@ -367,6 +388,7 @@ void TweenEngine::stop(TweenId id, bool complete) {
 }
 
 void TweenEngine::clear() {
+  nextKnown_ = false;
   pending_.clear();
   if (advancing_) {
     // advance() still walks tweens_ by index: mark, and let its end remove them.
@@ -405,8 +427,11 @@ std::size_t TweenEngine::countForTarget(const Object& target) const {
 }
 
 TweenEngine::NextEvents TweenEngine::nextEvents() const {
+  const std::uint64_t freed = Object::freedOnThisThread();
+  // Known since the latest advance() or scan, unless a tween was stopped or an object freed.
+  if (nextKnown_ && freed == nextFreed_) return next_;
   NextEvents next{kInf, kInf};
-  const bool mayHaveExpired = Object::freedOnThisThread() != freedSeen_;
+  const bool mayHaveExpired = freed != freedSeen_;
   for (const auto* list : {&tweens_, &pending_}) {
     for (const auto& t : list->hot) {
       if (t.done) continue;
@@ -420,6 +445,9 @@ TweenEngine::NextEvents TweenEngine::nextEvents() const {
       if (t.callsBack && at < next.callback) next.callback = at;
     }
   }
+  next_ = next;
+  nextKnown_ = true;
+  nextFreed_ = freed;
   return next;
 }
 

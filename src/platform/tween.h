@@ -189,6 +189,11 @@ class TweenEngine {
   // Object::freedOnThisThread() when advance() last found every target alive: targets are
   // freed on the engine's own thread, as every object of its scene.
   std::uint64_t freedSeen_ = ~std::uint64_t{0};
+  // nextEvents() as last worked out (by advance() or a scan), with the tweens started since
+  // merged in; good while no tween has been stopped and no object freed (nextFreed_).
+  mutable NextEvents next_{};
+  mutable bool nextKnown_ = false;
+  mutable std::uint64_t nextFreed_ = 0;
   TweenId nextId_ = 1;
   std::uint64_t events_ = 0;
 };

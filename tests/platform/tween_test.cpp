@@ -694,6 +694,30 @@ TEST_F(TweenTest, NextEventTimeIsTheEarliestBeginOrEnd) {
   EXPECT_EQ(engine.nextEventTime(), kNone);
 }
 
+// The next events follow what happens between frames: a stop, a start, a freed target, and
+// which of them has a callback.
+TEST_F(TweenTest, NextEventsFollowStopsStartsAndFreedTargetsBetweenFrames) {
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  ObjectPtr other = std::make_shared<Object>("other");
+  const TweenId soon = engine.start(linear(TweenProperty::LocalX, 5, 1.0), 0);
+  TweenSpec later = linear(TweenProperty::LocalY, 5, 2.0, other);
+  later.onComplete = counter();
+  engine.start(std::move(later), 0);
+  jumpTo(0.5);
+  EXPECT_DOUBLE_EQ(engine.nextEvents().any, 1.0);
+  EXPECT_DOUBLE_EQ(engine.nextEvents().callback, 2.0);
+  engine.stop(soon, false);
+  EXPECT_DOUBLE_EQ(engine.nextEvents().any, 2.0);
+  TweenSpec delayed = linear(TweenProperty::Alpha, 0, 1.0);
+  delayed.delay = 0.25;
+  engine.start(std::move(delayed), 0.5);
+  EXPECT_DOUBLE_EQ(engine.nextEvents().any, 0.75);  // it begins
+  EXPECT_DOUBLE_EQ(engine.nextEvents().callback, 2.0);
+  other.reset();
+  EXPECT_EQ(engine.nextEvents().callback, kNone);
+  EXPECT_DOUBLE_EQ(engine.nextEvents().any, 0.75);
+}
+
 // A frame that skips a leg's turn sets the value a frame at the turn would have led to: skipping
 // the turn changes nothing.
 TEST_F(TweenTest, AValueAfterALegsTurnIsTheSameWhetherOrNotAFrameRanAtTheTurn) {
