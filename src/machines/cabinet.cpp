@@ -270,16 +270,22 @@ void cabinet::restartSpin(Object* reelName) {
   if (!reelName) return;
   // A landing or nudge tween still moving this reel would fight the new scroll.
   tweens().stopByTarget(*reelName, false);
-  Vec3 p = reelName->localPosition();
-  reelName->setLocalPosition({p.x, static_cast<float>(rules_->reelStartHeight), p.z});
+  scrollPass(*reelName);
+}
+
+void cabinet::scrollPass(Object& reelObject) {
+  Vec3 p = reelObject.localPosition();
+  reelObject.setLocalPosition({p.x, static_cast<float>(rules_->reelStartHeight), p.z});
   TweenSpec spec;
-  spec.target = reelName->weak_from_this();
+  spec.target = reelObject.weak_from_this();
   spec.property = TweenProperty::LocalY;
   spec.to = {-300, 0, 0};
   spec.speed = reelSpeed;
   spec.ease = Ease::Linear;
-  spec.key = reelName->id();
-  spec.onComplete = [this, reelName] { restartSpin(reelName); };
+  spec.key = reelObject.id();
+  // The pass that ends starts the next. Nothing else moves the reel then: a landing stops the
+  // scroll first, and the nudge follows the landings; so there is nothing to stop.
+  spec.onComplete = [this, reel = &reelObject] { scrollPass(*reel); };
   tweens().start(std::move(spec), runtime().gameTime());
 }
 

@@ -144,6 +144,8 @@ class cabinet : public Component {
   bool wheelPhaseDue() const;
   void stepBetDown();
   void checkForcedDraws();
+  // One pass of a reel's scroll from its start height, which starts the next when it ends.
+  void scrollPass(Object& reelObject);
   void landReel(Object* reelName, HalfId stop);
   void play(SoundCue cue);
   profile::Wallet& wallet();
