@@ -30,7 +30,9 @@ levelInfo::~levelInfo() {
 void levelInfo::start() { updateLevel(0); }
 
 void levelInfo::updateLevel(int diamond) {
-  profile::Wallet& wallet = profile::wallet(runtime());
+  // The runtime's wallet outlives the scene: found once, not at every spin.
+  if (!wallet_) wallet_ = &profile::wallet(runtime());
+  profile::Wallet& wallet = *wallet_;
   // A level-up runs the update again with no points; a loop keeps every store write, log line
   // and bar tween of those nested updates in their order, without a recursion whose depth a
   // damaged points value could make unbounded.

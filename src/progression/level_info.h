@@ -46,6 +46,7 @@ class levelInfo : public Component {
 
   ObjectRef levelUpPop_;
   PrizeCountLinks* uiMan_ = nullptr;
+  profile::Wallet* wallet_ = nullptr;
   float winAnim_ = 0;
   credit::Unpaid unpaid_;
   SequenceHandle earnedFade_ = 0;
