@@ -57,9 +57,10 @@ std::string formatN0(std::int64_t value) {
   }
   // The leading group without its leading zeros.
   const auto lead = static_cast<std::size_t>(rest);
-  const std::size_t digits = lead >= 100 ? 3 : lead >= 10 ? 2 : 1;
-  at -= digits;
-  std::memcpy(at, &kGroups[3 * lead + 3 - digits], digits);
+  // Written whole, then stepped past its zeros: a copy of a fixed length is a plain store.
+  at -= 3;
+  std::memcpy(at, &kGroups[3 * lead], 3);
+  at += lead >= 100 ? 0 : lead >= 10 ? 1 : 2;
   if (value < 0) *--at = '-';
   return std::string(at, end);
 }
