@@ -449,36 +449,40 @@ void cabinet::checkPayout() {
 }
 
 Sequence cabinet::countWin(float amt) {
-  co_await waitSeconds(kCountStepSeconds);
-  // The store gets the exact win: a float cannot hold every large amount.
-  const std::int64_t exact = countPending_ ? pendingWin_ : credit::whole(amt);
-  const bool usesMultiplier = countPending_ && multiplierUsed_;
-  // What is unpaid is pendingWin_ while countPending_ holds: the destructor pays it.
-  credit::Unpaid unpaid;
-  // The spin's row goes with the step that pays it.
-  const bool paying = !(winAnim < amt);
-  const credit::Step step =
-      credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier, paying && countPending_ ? takeSpinEntry() : profile::PlayEntry{});
-  if (step.rising) {
-    setCredit(step.meter);
-    startSequence(countWin(amt));
-  } else {
-    countPending_ = false;
-    multiplierUsed_ = false;
-    setCredit(step.meter);
-    if (amt > 0) {
-      if (soundManagerRef) soundManagerRef->stopWinCount();
-      play(SoundCue::WinCountEnd);
+  // One sequence counts the whole win, a step every 0.1 s. Each step's wait begins where a
+  // sequence started for the next step would begin waiting, so the waits keep their order.
+  for (;;) {
+    co_await waitSeconds(kCountStepSeconds);
+    // The store gets the exact win: a float cannot hold every large amount.
+    const std::int64_t exact = countPending_ ? pendingWin_ : credit::whole(amt);
+    const bool usesMultiplier = countPending_ && multiplierUsed_;
+    // What is unpaid is pendingWin_ while countPending_ holds: the destructor pays it.
+    credit::Unpaid unpaid;
+    // The spin's row goes with the step that pays it.
+    const bool paying = !(winAnim < amt);
+    const credit::Step step = credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier,
+                                           paying && countPending_ ? takeSpinEntry() : profile::PlayEntry{});
+    if (step.rising) {
+      setCredit(step.meter);
+    } else {
+      countPending_ = false;
+      multiplierUsed_ = false;
+      setCredit(step.meter);
+      if (amt > 0) {
+        if (soundManagerRef) soundManagerRef->stopWinCount();
+        play(SoundCue::WinCountEnd);
+      }
+      if (boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame) {
+        Object& copy = scene().instantiate(uiMgr->multiGame, object());
+        if (ports) ports->boxGameOpened(copy);
+        totalSpin = 0;
+        stopAutoSpin();
+      }
+      endOfCycle();
     }
-    if (boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame) {
-      Object& copy = scene().instantiate(uiMgr->multiGame, object());
-      if (ports) ports->boxGameOpened(copy);
-      totalSpin = 0;
-      stopAutoSpin();
-    }
-    endOfCycle();
+    if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
+    if (!step.rising) co_return;
   }
-  if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
 }
 
 }  // namespace velmora
