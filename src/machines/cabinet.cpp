@@ -28,7 +28,7 @@ void darken(Object* light) {
 }
 }  // namespace
 
-cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)), spin_(*rules_) {}
+cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)), stopClasses_(*rules_), spin_(*rules_) {}
 
 cabinet::~cabinet() {
   // A win whose count has begun is not lost with the scene: its rest reaches the store, and its
@@ -413,7 +413,7 @@ void cabinet::calculateNudge(const SpinEvent& nudged) {
 
 void cabinet::checkPayout() {
   logMade([&] { return formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id); });
-  const Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
+  const Outcome out = stopClasses_.score({halfSteps(reel1Id), halfSteps(reel2Id), halfSteps(reel3Id)});
   if (out.wheel)
     activateSpinWheel();
   else if (out.coin)
