@@ -248,7 +248,9 @@ class SimulatedPlayer {
     }
     const bool idle = !cab_->reelsTurning() && !cab_->countPending() && !cab_->autoSpin;
     if (!idle) return;
-    if (Object* box = cab_->object().findChild("multiGame"); box && started_ < spins) {
+    // The box game opens as the count that sets the cabinet's spin counter back to 0 ends, and
+    // is closed before the next spin: only then is it looked for among the cabinet's children.
+    if (Object* box = cab_->totalSpin == 0 ? cab_->object().findChild("multiGame") : nullptr; box && started_ < spins) {
       auto* game = box->getComponent<multiGame>();
       if (!game || !game->started()) return;
       if (game->miniGamePop && game->miniGamePop->shownSelf()) {

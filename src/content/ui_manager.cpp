@@ -31,7 +31,12 @@ bool uiManager::bannerAnswered() const { return adManagerRef && adManagerRef->ba
 
 void uiManager::spinStarted(int betIndex) {
   if (!levelInfo) return;
-  if (auto* li = levelInfo->getComponent<velmora::levelInfo>()) {
+  // Looked up again only when the scene gives another object: not at every spin.
+  if (levelInfo != levelInfoFoundOn_) {
+    levelInfoFoundOn_ = levelInfo;
+    levelInfoFound_ = levelInfo->getComponent<velmora::levelInfo>();
+  }
+  if (velmora::levelInfo* li = levelInfoFound_) {
     li->updateLevel(betIndex);
     li->showEarned(betIndex);
   }

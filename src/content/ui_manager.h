@@ -9,6 +9,7 @@
 namespace velmora {
 
 class adManager;
+class levelInfo;
 class playReminder;
 
 // No behaviour of its own: the cabinet, the level-up reward and the wheel read these, and the
@@ -33,6 +34,10 @@ class uiManager : public Component, public CabinetWidgets, public CabinetPorts, 
   Object* winMeter() const override { return winText; }
   SoundCues* sounds() const override;
   int machineNumber() const override { return machine; }
+
+ private:
+  Object* levelInfoFoundOn_ = nullptr;  // the object whose levelInfo levelInfoFound_ is
+  velmora::levelInfo* levelInfoFound_ = nullptr;
 };
 
 }  // namespace velmora

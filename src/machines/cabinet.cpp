@@ -28,7 +28,7 @@ void darken(Object* light) {
 }
 }  // namespace
 
-cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)), spin_(*rules_) {}
+cabinet::cabinet(int machine) : machine_(machine), rules_(&ruleSet(machine)), stopClasses_(*rules_), spin_(*rules_) {}
 
 cabinet::~cabinet() {
   // A win whose count has begun is not lost with the scene: its rest reaches the store, and its
@@ -270,16 +270,22 @@ void cabinet::restartSpin(Object* reelName) {
   if (!reelName) return;
   // A landing or nudge tween still moving this reel would fight the new scroll.
   tweens().stopByTarget(*reelName, false);
-  Vec3 p = reelName->localPosition();
-  reelName->setLocalPosition({p.x, static_cast<float>(rules_->reelStartHeight), p.z});
+  scrollPass(*reelName);
+}
+
+void cabinet::scrollPass(Object& reelObject) {
+  Vec3 p = reelObject.localPosition();
+  reelObject.setLocalPosition({p.x, static_cast<float>(rules_->reelStartHeight), p.z});
   TweenSpec spec;
-  spec.target = reelName->weak_from_this();
+  spec.target = reelObject.weak_from_this();
   spec.property = TweenProperty::LocalY;
   spec.to = {-300, 0, 0};
   spec.speed = reelSpeed;
   spec.ease = Ease::Linear;
-  spec.key = reelName->id();
-  spec.onComplete = [this, reelName] { restartSpin(reelName); };
+  spec.key = reelObject.id();
+  // The pass that ends starts the next. Nothing else moves the reel then: a landing stops the
+  // scroll first, and the nudge follows the landings; so there is nothing to stop.
+  spec.onComplete = [this, reel = &reelObject] { scrollPass(*reel); };
   tweens().start(std::move(spec), runtime().gameTime());
 }
 
@@ -407,7 +413,7 @@ void cabinet::calculateNudge(const SpinEvent& nudged) {
 
 void cabinet::checkPayout() {
   logMade([&] { return formatShortest(reel1Id) + "<>" + formatShortest(reel2Id) + "<>" + formatShortest(reel3Id); });
-  const Outcome out = score(*rules_, reel1Id, reel2Id, reel3Id);
+  const Outcome out = stopClasses_.score({halfSteps(reel1Id), halfSteps(reel2Id), halfSteps(reel3Id)});
   if (out.wheel)
     activateSpinWheel();
   else if (out.coin)
@@ -443,36 +449,40 @@ void cabinet::checkPayout() {
 }
 
 Sequence cabinet::countWin(float amt) {
-  co_await waitSeconds(kCountStepSeconds);
-  // The store gets the exact win: a float cannot hold every large amount.
-  const std::int64_t exact = countPending_ ? pendingWin_ : credit::whole(amt);
-  const bool usesMultiplier = countPending_ && multiplierUsed_;
-  // What is unpaid is pendingWin_ while countPending_ holds: the destructor pays it.
-  credit::Unpaid unpaid;
-  // The spin's row goes with the step that pays it.
-  const bool paying = !(winAnim < amt);
-  const credit::Step step =
-      credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier, paying && countPending_ ? takeSpinEntry() : profile::PlayEntry{});
-  if (step.rising) {
-    setCredit(step.meter);
-    startSequence(countWin(amt));
-  } else {
-    countPending_ = false;
-    multiplierUsed_ = false;
-    setCredit(step.meter);
-    if (amt > 0) {
-      if (soundManagerRef) soundManagerRef->stopWinCount();
-      play(SoundCue::WinCountEnd);
+  // One sequence counts the whole win, a step every 0.1 s. Each step's wait begins where a
+  // sequence started for the next step would begin waiting, so the waits keep their order.
+  for (;;) {
+    co_await waitSeconds(kCountStepSeconds);
+    // The store gets the exact win: a float cannot hold every large amount.
+    const std::int64_t exact = countPending_ ? pendingWin_ : credit::whole(amt);
+    const bool usesMultiplier = countPending_ && multiplierUsed_;
+    // What is unpaid is pendingWin_ while countPending_ holds: the destructor pays it.
+    credit::Unpaid unpaid;
+    // The spin's row goes with the step that pays it.
+    const bool paying = !(winAnim < amt);
+    const credit::Step step = credit::step(wallet(), winAnim, amt, exact, unpaid, usesMultiplier,
+                                           paying && countPending_ ? takeSpinEntry() : profile::PlayEntry{});
+    if (step.rising) {
+      setCredit(step.meter);
+    } else {
+      countPending_ = false;
+      multiplierUsed_ = false;
+      setCredit(step.meter);
+      if (amt > 0) {
+        if (soundManagerRef) soundManagerRef->stopWinCount();
+        play(SoundCue::WinCountEnd);
+      }
+      if (boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame) {
+        Object& copy = scene().instantiate(uiMgr->multiGame, object());
+        if (ports) ports->boxGameOpened(copy);
+        totalSpin = 0;
+        stopAutoSpin();
+      }
+      endOfCycle();
     }
-    if (boxGameDue(totalSpin) && uiMgr && uiMgr->multiGame) {
-      Object& copy = scene().instantiate(uiMgr->multiGame, object());
-      if (ports) ports->boxGameOpened(copy);
-      totalSpin = 0;
-      stopAutoSpin();
-    }
-    endOfCycle();
+    if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
+    if (!step.rising) co_return;
   }
-  if (winText) winText->setText(formatN0(static_cast<double>(winAnim)));
 }
 
 }  // namespace velmora

@@ -16,6 +16,7 @@
 
 #include "machines/auto_spin_run.h"
 #include "machines/cabinet_widgets.h"
+#include "machines/scoring.h"
 #include "machines/spin_model.h"
 #include "platform/component.h"
 #include "platform/sound_cues.h"
@@ -144,6 +145,8 @@ class cabinet : public Component {
   bool wheelPhaseDue() const;
   void stepBetDown();
   void checkForcedDraws();
+  // One pass of a reel's scroll from its start height, which starts the next when it ends.
+  void scrollPass(Object& reelObject);
   void landReel(Object* reelName, HalfId stop);
   void play(SoundCue cue);
   profile::Wallet& wallet();
@@ -160,6 +163,7 @@ class cabinet : public Component {
 
   int machine_;
   const RuleSet* rules_;
+  StopClasses stopClasses_;  // the scoring's classes of every stop, read once
   bool reelsTurning_ = false;
   bool backHeld_ = false;
   bool spinKeyHeld_ = false;  // Space or Enter went down on SPIN: its release lets go of it

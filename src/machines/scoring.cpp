@@ -206,6 +206,23 @@ Outcome scoreClasses(const RuleSet& rules, const HalfIds& ids, const Classes& cl
   return out;
 }
 
+StopClasses::StopClasses(const RuleSet& rules) : rules_(&rules) {
+  for (int r = 0; r < kReels; ++r) {
+    std::vector<SymbolClass>& reel = classes_[static_cast<std::size_t>(r)];
+    reel.reserve(static_cast<std::size_t>(std::max(rules.stopCount, 0)));
+    for (HalfId id = 0; id < rules.stopCount; ++id) reel.push_back(classOf(rules, r, id));
+  }
+}
+
+Outcome StopClasses::score(const HalfIds& ids) const {
+  Classes classes;
+  for (int r = 0; r < kReels; ++r) {
+    checkStop(*rules_, r, ids[r]);
+    classes[r] = classes_[static_cast<std::size_t>(r)][static_cast<std::size_t>(ids[r])];
+  }
+  return scoreClasses(*rules_, ids, classes);
+}
+
 Outcome score(const RuleSet& rules, float id1, float id2, float id3) {
   return score(rules, HalfIds{halfSteps(id1), halfSteps(id2), halfSteps(id3)});
 }

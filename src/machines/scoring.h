@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "machines/rule_set.h"
 
@@ -22,6 +23,7 @@ struct Outcome {
   // The arguments of animateReels, used only for a win of 1 or more.
   std::array<int, 3> highlight{};
   std::array<bool, 3> active{true, true, true};
+  friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 // A reel's class for an id (reelIndex 0 is reel 1). Ids must be stops of the machine.
@@ -32,6 +34,19 @@ SymbolClass classOf(const RuleSet& rules, int reelIndex, HalfId id);
 Outcome score(const RuleSet& rules, const HalfIds& ids);
 // The same for the cabinet's float fields; std::invalid_argument for an id off the half steps.
 Outcome score(const RuleSet& rules, float id1, float id2, float id3);
+
+// Every stop's class on each reel, read once through classOf, for a caller that scores every
+// spin of one machine (the cabinet): score() gives what score(rules, ids) gives, the same
+// error for an id that is not a stop included.
+class StopClasses {
+ public:
+  explicit StopClasses(const RuleSet& rules);
+  Outcome score(const HalfIds& ids) const;
+
+ private:
+  const RuleSet* rules_;
+  std::array<std::vector<SymbolClass>, kReels> classes_;
+};
 
 // The procedure behind score() for a caller that has already read the classes with classOf
 // (the par sheet reads each stop once). The classes must be those of the ids.

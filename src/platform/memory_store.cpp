@@ -1,7 +1,7 @@
 // A key-value store held in memory: the kind rule, changes on a copy, and the switch that makes writes fail.
 #include "platform/memory_store.h"
 
-#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -13,15 +13,41 @@ using Value = std::variant<std::int32_t, std::string>;
 using Values = std::vector<std::pair<std::string, Value>>;
 using Log = std::function<void(const std::string&)>;
 
-template <class List>
-auto findKey(List& list, std::string_view key) {
-  return std::find_if(list.begin(), list.end(), [key](const auto& entry) { return std::string_view(entry.first) == key; });
+template <class Word>
+Word load(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
 }
 
-std::int32_t readInt(const Values& values, std::string_view key, std::int32_t def, const Log& log) {
-  const auto it = findKey(values, key);
-  if (it == values.end()) return def;
-  if (const auto* value = std::get_if<std::int32_t>(&it->second)) return *value;
+// Keys are short names read at every credit step: compared here a word at a time, lengths
+// first, where a string comparison would call memcmp for every key of the same length.
+bool sameKey(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (load<std::uint64_t>(x + i) != load<std::uint64_t>(y + i)) return false;
+    return load<std::uint64_t>(x + n - 8) == load<std::uint64_t>(y + n - 8);
+  }
+  if (n >= 4) return load<std::uint32_t>(x) == load<std::uint32_t>(y) && load<std::uint32_t>(x + n - 4) == load<std::uint32_t>(y + n - 4);
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
+// The place of a key in the values, or kNotHeld (a set's slot for a key the values do not hold).
+constexpr std::size_t kNotHeld = static_cast<std::size_t>(-1);
+std::size_t slotOf(const Values& values, std::string_view key) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (sameKey(values[i].first, key)) return i;
+  return kNotHeld;
+}
+
+std::int32_t intOf(const Value& value, std::string_view key, std::int32_t def, const Log& log) {
+  if (const auto* i = std::get_if<std::int32_t>(&value)) return *i;
   if (log) {
     log("store: \"" + std::string(key) + "\" holds a text; reading it as an integer gives the default " +
         std::to_string(def));
@@ -29,10 +55,8 @@ std::int32_t readInt(const Values& values, std::string_view key, std::int32_t de
   return def;
 }
 
-std::string readText(const Values& values, std::string_view key, std::string_view def, const Log& log) {
-  const auto it = findKey(values, key);
-  if (it == values.end()) return std::string(def);
-  if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
+std::string textOf(const Value& value, std::string_view key, std::string_view def, const Log& log) {
+  if (const auto* t = std::get_if<std::string>(&value)) return *t;
   if (log) {
     log("store: \"" + std::string(key) + "\" holds an integer; reading it as a text gives the default \"" +
         std::string(def) + "\"");
@@ -40,17 +64,32 @@ std::string readText(const Values& values, std::string_view key, std::string_vie
   return std::string(def);
 }
 
+std::int32_t readInt(const Values& values, std::string_view key, std::int32_t def, const Log& log) {
+  const std::size_t slot = slotOf(values, key);
+  return slot == kNotHeld ? def : intOf(values[slot].second, key, def, log);
+}
+
+std::string readText(const Values& values, std::string_view key, std::string_view def, const Log& log) {
+  const std::size_t slot = slotOf(values, key);
+  return slot == kNotHeld ? std::string(def) : textOf(values[slot].second, key, def, log);
+}
+
+// Replaces a held entry's value, logging a change of kind.
+void replace(std::pair<std::string, Value>& entry, Value value, const Log& log) {
+  if (entry.second.index() != value.index() && log) {
+    log("store: \"" + entry.first + "\" changes kind from " +
+        (entry.second.index() == 0 ? "an integer to a text" : "a text to an integer"));
+  }
+  entry.second = std::move(value);
+}
+
 void put(Values& values, std::string_view key, Value value, const Log& log) {
-  const auto it = findKey(values, key);
-  if (it == values.end()) {
+  const std::size_t slot = slotOf(values, key);
+  if (slot == kNotHeld) {
     values.emplace_back(std::string(key), std::move(value));
     return;
   }
-  if (it->second.index() != value.index() && log) {
-    log("store: \"" + std::string(key) + "\" changes kind from " +
-        (it->second.index() == 0 ? "an integer to a text" : "a text to an integer"));
-  }
-  it->second = std::move(value);
+  replace(values[slot], std::move(value), log);
 }
 
 std::string quotedKey(std::string_view key) {
@@ -63,7 +102,8 @@ std::string quotedKey(std::string_view key) {
 }  // namespace
 
 // The view a change runs on: the change's own sets over the stored values, taken over by the
-// store when the change ends (no copy of the values).
+// store when the change ends (no copy of the values). A set names the stored entry it replaces
+// by its place, so that neither reading it back nor applying it looks the key up again.
 class MemoryStore::Copy final : public KeyValueStore {
  public:
   // Borrows the store's spare lists (a change made from inside a change finds them taken and
@@ -79,16 +119,20 @@ class MemoryStore::Copy final : public KeyValueStore {
   Copy(const Copy&) = delete;
   Copy& operator=(const Copy&) = delete;
   std::int32_t getInt(std::string_view key, std::int32_t def) override {
-    const Set* set = find(key);
-    if (!set) return readInt(values_, key, def, log_);
-    const auto* value = std::get_if<std::int32_t>(&set->second);
-    return value ? *value : def;
+    const std::size_t slot = slotOf(values_, key);
+    if (const Set* set = find(slot, key)) {
+      const auto* value = std::get_if<std::int32_t>(&set->value);
+      return value ? *value : def;
+    }
+    return slot == kNotHeld ? def : intOf(values_[slot].second, key, def, log_);
   }
   std::string getText(std::string_view key, std::string_view def) override {
-    const Set* set = find(key);
-    if (!set) return readText(values_, key, def, log_);
-    const auto* value = std::get_if<std::string>(&set->second);
-    return value ? *value : std::string(def);
+    const std::size_t slot = slotOf(values_, key);
+    if (const Set* set = find(slot, key)) {
+      const auto* value = std::get_if<std::string>(&set->value);
+      return value ? *value : std::string(def);
+    }
+    return slot == kNotHeld ? std::string(def) : textOf(values_[slot].second, key, def, log_);
   }
   bool setInt(std::string_view key, std::int32_t value) override { return record(key, value); }
   bool setText(std::string_view key, std::string_view value) override { return record(key, std::string(value)); }
@@ -106,24 +150,36 @@ class MemoryStore::Copy final : public KeyValueStore {
   }
   bool changed() const { return !scratch_.sets.empty() || !scratch_.spins.empty() || !scratch_.totals.empty(); }
   void applyTo(Values& values) {
-    for (auto& [key, value] : scratch_.sets) put(values, key, std::move(value), log_);
+    for (Set& set : scratch_.sets) {
+      if (set.slot == kNotHeld)
+        put(values, set.newKey, std::move(set.value), log_);
+      else
+        replace(values[set.slot], std::move(set.value), log_);
+    }
   }
   std::vector<SpinRecord>& appendedSpins() { return scratch_.spins; }
   const std::vector<PlayTotals>& addedTotals() const { return scratch_.totals; }
 
  private:
-  using Set = std::pair<std::string, Value>;
-  const Set* find(std::string_view key) const {
-    const auto it = findKey(scratch_.sets, key);
-    return it == scratch_.sets.end() ? nullptr : &*it;
+  // The change's set of the key at `slot` (kNotHeld: a key the values did not hold). A key a
+  // change made from inside this one has added since is found under either.
+  Set* find(std::size_t slot, std::string_view key) {
+    for (Set& set : scratch_.sets) {
+      if (slot != kNotHeld && set.slot == slot) return &set;
+      if (set.slot == kNotHeld && sameKey(set.newKey, key)) return &set;
+    }
+    return nullptr;
   }
   bool record(std::string_view key, Value value) {
-    const auto it = findKey(scratch_.sets, key);
-    if (it != scratch_.sets.end()) {
-      it->second = std::move(value);
+    const std::size_t slot = slotOf(values_, key);
+    if (Set* set = find(slot, key)) {
+      set->value = std::move(value);
       return true;
     }
-    scratch_.sets.emplace_back(std::string(key), std::move(value));
+    Set& set = scratch_.sets.emplace_back();
+    set.slot = slot;
+    if (slot == kNotHeld) set.newKey.assign(key);
+    set.value = std::move(value);
     return true;
   }
   const Values& values_;
@@ -132,7 +188,7 @@ class MemoryStore::Copy final : public KeyValueStore {
   Scratch scratch_;
 };
 
-bool MemoryStore::has(std::string_view key) const { return findKey(values_, key) != values_.end(); }
+bool MemoryStore::has(std::string_view key) const { return slotOf(values_, key) != kNotHeld; }
 
 std::int32_t MemoryStore::getInt(std::string_view key, std::int32_t def) { return readInt(values_, key, def, log_); }
 

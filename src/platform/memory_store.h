@@ -1,6 +1,7 @@
 // A key-value store held in memory, with the disk store's kind rule, for tests and dry runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,9 +44,17 @@ class MemoryStore final : public KeyValueStore {
   // than a tree's string comparisons, and nothing reads them in key order.
   using Values = std::vector<std::pair<std::string, Value>>;
   class Copy;
+  // A set a change records: the stored entry it replaces, by its place in the values, or a key
+  // the values do not hold yet (slot -1, the key in newKey). A place stays valid while the
+  // change runs: keys are only ever added, at the end.
+  struct Set {
+    std::size_t slot;
+    std::string newKey;
+    Value value;
+  };
   // What a change records before it is applied, kept between changes for its room.
   struct Scratch {
-    Values sets;
+    std::vector<Set> sets;
     std::vector<SpinRecord> spins;
     std::vector<PlayTotals> totals;
   };

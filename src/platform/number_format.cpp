@@ -1,8 +1,10 @@
 // Number texts of the game: "n0" meters, plain digits and shortest decimals, locale-free.
 #include "platform/number_format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/float_chars.h"
@@ -27,24 +29,38 @@ std::int64_t saturateToInt64(double value) {
 
 }  // namespace
 
+// "000" to "999", three characters each: a meter's text is written a group at a time.
+constexpr std::array<char, 3000> kGroups = [] {
+  std::array<char, 3000> t{};
+  for (int i = 0; i < 1000; ++i) {
+    t[static_cast<std::size_t>(3 * i)] = static_cast<char>('0' + i / 100);
+    t[static_cast<std::size_t>(3 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+    t[static_cast<std::size_t>(3 * i + 2)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
 std::string formatN0(std::int64_t value) {
-  // Digits and commas into a stack buffer from the last digit back, then the text made once at
+  // Groups and commas into a stack buffer from the last group back, then the text made once at
   // its final length: a meter's text is built on every change, and most fit the string's own
   // room without an allocation.
   char text[32];  // 20 digits, 6 commas and a sign at most
   char* const end = text + sizeof text;
   char* at = end;
   std::uint64_t rest = magnitude(value);
-  int inGroup = 0;
-  do {
-    if (inGroup == 3) {
-      *--at = ',';
-      inGroup = 0;
-    }
-    *--at = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-    ++inGroup;
-  } while (rest != 0);
+  while (rest >= 1000) {
+    const auto group = static_cast<std::size_t>(rest % 1000);
+    rest /= 1000;
+    at -= 3;
+    std::memcpy(at, &kGroups[3 * group], 3);
+    *--at = ',';
+  }
+  // The leading group without its leading zeros.
+  const auto lead = static_cast<std::size_t>(rest);
+  // Written whole, then stepped past its zeros: a copy of a fixed length is a plain store.
+  at -= 3;
+  std::memcpy(at, &kGroups[3 * lead], 3);
+  at += lead >= 100 ? 0 : lead >= 10 ? 1 : 2;
   if (value < 0) *--at = '-';
   return std::string(at, end);
 }

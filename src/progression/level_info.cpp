@@ -30,7 +30,9 @@ levelInfo::~levelInfo() {
 void levelInfo::start() { updateLevel(0); }
 
 void levelInfo::updateLevel(int diamond) {
-  profile::Wallet& wallet = profile::wallet(runtime());
+  // The runtime's wallet outlives the scene: found once, not at every spin.
+  if (!wallet_) wallet_ = &profile::wallet(runtime());
+  profile::Wallet& wallet = *wallet_;
   // A level-up runs the update again with no points; a loop keeps every store write, log line
   // and bar tween of those nested updates in their order, without a recursion whose depth a
   // damaged points value could make unbounded.
@@ -42,9 +44,9 @@ void levelInfo::updateLevel(int diamond) {
     std::int32_t total = 0, stored = 0, level = 0;
     std::int64_t threshold = 0;
     bool levelUp = false;
-    auto addPoints = [&](KeyValueStore& view) {
-      const std::int32_t storedPoints = view.getInt(profile::kDiamond);
-      stored = view.getInt(profile::kLevelNumber);
+    Kept written;
+    auto count = [&](std::int32_t storedPoints, std::int32_t storedLevel) {
+      stored = storedLevel;
       // The game never stores a negative level; a damaged one counts as level 1, as the lobby's
       // locks count it, and stays stored as it is until a real level-up: no popup, no reward that
       // no level earned. A stored 0 keeps its own rule: its threshold of 0 raises it to 1.
@@ -53,27 +55,56 @@ void levelInfo::updateLevel(int diamond) {
       total = added.total;
       threshold = added.threshold;
       levelUp = added.levelUp;
-      view.setInt(profile::kDiamond, added.points);
-      if (levelUp) view.setInt(profile::kLevelNumber, level + 1);  // total > 40 x level keeps level + 1 in range
+      written = {added.points, levelUp ? level + 1 : stored};  // total > 40 x level keeps level + 1 in range
     };
+    auto addPoints = [&](KeyValueStore& view) {
+      count(view.getInt(profile::kDiamond), view.getInt(profile::kLevelNumber));
+      view.setInt(profile::kDiamond, written.points);
+      if (levelUp) view.setInt(profile::kLevelNumber, written.level);
+    };
+    // A spin that earns nothing, while the store holds what the last change left and nothing is
+    // owed, would write the same points back: it is counted from the store without a change.
+    // Either default differs from the value looked for, so a text or a missing key reads as
+    // changed and takes the transaction below.
+    bool unchanged = false;
+    if (points == 0 && kept_ && !wallet.owes()) {
+      KeyValueStore& store = wallet.store();
+      if (store.getInt(profile::kDiamond, ~kept_->points) == kept_->points &&
+          store.getInt(profile::kLevelNumber, ~kept_->level) == kept_->level) {
+        count(kept_->points, kept_->level);
+        unchanged = !levelUp && written.points == kept_->points;
+      }
+    }
     // By std::ref: a std::function holds a reference in place, where this lambda's captures
     // would be copied to the heap at every spin.
-    const bool saved = wallet.change(std::ref(addPoints));
+    const bool saved = unchanged || wallet.change(std::ref(addPoints));
+    if (saved)
+      kept_ = written;
+    else
+      kept_.reset();
     points = 0;
     logMade([&] { return formatPlain(total); });
-    if (levelText) levelText->setText(formatPlain(level));
+    // The level text changes only with the level.
+    if (levelText && level != levelShown_) {
+      levelText->setText(formatPlain(level));
+      levelShown_ = level;
+    }
     logMade([&] { return formatPlain(total) + "<>" + formatPlain(stored); });
 
     // A threshold of 0 has no ratio; the bar shows full until the level-up redraws it.
     const float ratio =
         threshold > 0 ? std::fabs(static_cast<float>(total) / static_cast<float>(threshold)) : 1.0f;
-    if (levelBar) {
+    // A bar at rest on the ratio already would be tweened to where it is: a spin that earns
+    // nothing leaves it be.
+    const double now = runtime().gameTime();
+    if (levelBar && !(now >= barSettlesAt_ && levelBar->localScale().x == ratio)) {
       TweenSpec bar;
       bar.target = levelBar->weak_from_this();
       bar.property = TweenProperty::LocalScaleX;
       bar.to = {ratio, 0, 0};
       bar.duration = kBarSeconds;
-      tweens().start(std::move(bar), runtime().gameTime());
+      tweens().start(std::move(bar), now);
+      barSettlesAt_ = now + kBarSeconds;
     }
 
     // A level that could not be stored is not reached: no popup offers its reward.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/component.h"
 #include "profile/credit_count.h"
@@ -44,8 +45,17 @@ class levelInfo : public Component {
   // component's own children.
   Sequence fadeEarned(Object* shown);
 
+  // The points and level the last change of them left in the store.
+  struct Kept {
+    std::int32_t points = 0;
+    std::int32_t level = 0;
+  };
+  std::optional<Kept> kept_;
+  std::optional<std::int32_t> levelShown_;  // what the level text shows
+  double barSettlesAt_ = 0;                 // game time at which the bar's last tween ends
   ObjectRef levelUpPop_;
   PrizeCountLinks* uiMan_ = nullptr;
+  profile::Wallet* wallet_ = nullptr;
   float winAnim_ = 0;
   credit::Unpaid unpaid_;
   SequenceHandle earnedFade_ = 0;

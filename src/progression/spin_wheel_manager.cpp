@@ -36,7 +36,7 @@ void spinWheelManager::takeFromUiManager() {
 void spinWheelManager::start() { takeFromUiManager(); }
 
 void spinWheelManager::makePayout(int bonusWon) {
-  runtime().announce("The bonus wheel stops on " + formatN0(std::int64_t{bonusWon}) + " credits.");
+  if (runtime().announcing()) runtime().announce("The bonus wheel stops on " + formatN0(std::int64_t{bonusWon}) + " credits.");
   if (!spinWheelGame) {
     removeSpinGame(bonusWon);
     return;
@@ -63,11 +63,16 @@ void spinWheelManager::removeSpinGame(int bonusWon) {
 }
 
 Sequence spinWheelManager::countSpinWin(float initVal, float endVal) {
-  co_await waitSeconds(kPopupStepSeconds);
-  logMade([&] { return formatShortest(initVal); });
-  const float v = initVal < endVal ? initVal + endVal / 10.0f : endVal;
-  if (spinWin) spinWin->setText(formatN0(static_cast<double>(v)));
-  if (v != endVal) startSequence(countSpinWin(v, endVal));
+  // One sequence for the whole count: each step's wait begins where a sequence started for the
+  // next step would begin waiting, so the waits keep their order.
+  for (float shown = initVal;;) {
+    co_await waitSeconds(kPopupStepSeconds);
+    logMade([&] { return formatShortest(shown); });
+    const float v = shown < endVal ? shown + endVal / 10.0f : endVal;
+    if (spinWin) spinWin->setText(formatN0(static_cast<double>(v)));
+    if (v == endVal) co_return;
+    shown = v;
+  }
 }
 
 void spinWheelManager::removeSpinPop() {
@@ -76,28 +81,33 @@ void spinWheelManager::removeSpinPop() {
   prizeWaiting_ = false;
   if (!soundManagerRef_) takeFromUiManager();
   if (soundManagerRef_) soundManagerRef_->play(SoundCue::WinCount);
-  startSequence(countStep(static_cast<float>(spinBonus_), spinBonus_, true));
+  startSequence(countStep(static_cast<float>(spinBonus_), spinBonus_));
 }
 
 Sequence spinWheelManager::countWin(float amt) {
-  return countStep(amt, floorToInt32(static_cast<double>(amt)), true);
+  return countStep(amt, floorToInt32(static_cast<double>(amt)));
 }
 
-Sequence spinWheelManager::countStep(float amt, std::int64_t exact, bool first) {
-  if (first) unpaid_.begin(exact);
-  co_await waitSeconds(kCountStepSeconds);
-  // The prize counts in the machine's totals in the change that pays it.
-  const bool paying = !(winAnim_ < amt);
-  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_, false,
-                                         paying ? prizeEntry(exact) : profile::PlayEntry{});
-  if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
-  if (step.rising) {
-    startSequence(countStep(amt, exact, false));
-  } else if (soundManagerRef_) {
-    soundManagerRef_->stopWinCount();
-    soundManagerRef_->play(SoundCue::WinCountEnd);
+Sequence spinWheelManager::countStep(float amt, std::int64_t exact) {
+  unpaid_.begin(exact);
+  // The runtime's wallet outlives the scene: found once, not at every step.
+  profile::Wallet& wallet = profile::wallet(runtime());
+  // One sequence for the whole count: each step's wait begins where a sequence started for the
+  // next step would begin waiting, so the waits keep their order.
+  for (;;) {
+    co_await waitSeconds(kCountStepSeconds);
+    // The prize counts in the machine's totals in the change that pays it.
+    const bool paying = !(winAnim_ < amt);
+    const credit::Step step =
+        credit::step(wallet, winAnim_, amt, exact, unpaid_, false, paying ? prizeEntry(exact) : profile::PlayEntry{});
+    if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
+    if (!step.rising && soundManagerRef_) {
+      soundManagerRef_->stopWinCount();
+      soundManagerRef_->play(SoundCue::WinCountEnd);
+    }
+    if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
+    if (!step.rising) co_return;
   }
-  if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
 }
 
 }  // namespace velmora

@@ -37,7 +37,8 @@ class spinWheelManager : public Component {
 
  private:
   profile::PlayEntry prizeEntry(std::int64_t prize) const;
-  Sequence countStep(float amt, std::int64_t exact, bool first);
+  // The whole count of `exact` credits, `amt` as the meters run it.
+  Sequence countStep(float amt, std::int64_t exact);
   void takeFromUiManager();
 
   float winAnim_ = 0;

@@ -222,6 +222,20 @@ TEST(Score, RejectsIdsThatAreNotStops) {
   EXPECT_NO_THROW(score(ruleSet(4), 8, 8, 7.5f));
 }
 
+// The classes read once give every machine's every stop combination the outcome score() gives.
+TEST(StopClasses, ScoreEveryCombinationAsScoreDoes) {
+  for (int m = 1; m <= kMachineCount; ++m) {
+    const RuleSet& rules = ruleSet(m);
+    const StopClasses table(rules);
+    for (HalfId a = 0; a < rules.stopCount; ++a)
+      for (HalfId b = 0; b < rules.stopCount; ++b)
+        for (HalfId c = 0; c < rules.stopCount; ++c)
+          ASSERT_EQ(table.score({a, b, c}), score(rules, HalfIds{a, b, c})) << "machine" << m << " " << a << " " << b << " " << c;
+    EXPECT_THROW(table.score({0, rules.stopCount, 0}), std::out_of_range);
+    EXPECT_THROW(table.score({0, 0, -1}), std::out_of_range);
+  }
+}
+
 TEST(HalfSteps, ConvertsExactHalfStepsOnly) {
   EXPECT_EQ(halfSteps(0.0f), 0);
   EXPECT_EQ(halfSteps(2.5f), 5);

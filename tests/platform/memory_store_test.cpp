@@ -71,5 +71,34 @@ TEST(MemoryStoreTest, EachChangeStoresOnlyItsOwnSetsAndRows) {
   EXPECT_EQ(store.totals()[0].bet, 5);
 }
 
+// A change's sets are kept by the place of the entry they replace: reading them back, changing a
+// key's kind and a key that a change made from inside this one added meanwhile all come out as
+// sets by name would.
+TEST(MemoryStoreTest, AChangeReadsItsSetsBackWhateverTheKeyAndKind) {
+  std::vector<std::string> lines;
+  MemoryStore store([&](const std::string& line) { lines.push_back(line); });
+  ASSERT_TRUE(store.setInt("balance", 10));
+  ASSERT_TRUE(store.setInt("diamond", 20));
+  ASSERT_TRUE(store.update([&](KeyValueStore& view) {
+    view.setInt("diamond", view.getInt("diamond") + 1);  // same length as "balance"
+    view.setText("balance", "ten");                     // an integer becomes a text
+    view.setInt("levelNumber", 3);                      // a key the store does not hold
+    EXPECT_EQ(view.getText("balance"), "ten");
+    EXPECT_EQ(view.getInt("balance", -1), -1);
+    EXPECT_EQ(view.getInt("diamond"), 21);
+    EXPECT_EQ(view.getInt("balance2", 5), 5);
+    // Added by an inner change after this one set it: this change's own set still reads first
+    // and is the one stored last.
+    EXPECT_TRUE(store.update([](KeyValueStore& inner) { inner.setInt("levelNumber", 9); }));
+    EXPECT_EQ(view.getInt("levelNumber"), 3);
+    view.setInt("levelNumber", 4);
+  }));
+  EXPECT_EQ(store.getText("balance"), "ten");
+  EXPECT_EQ(store.getInt("diamond"), 21);
+  EXPECT_EQ(store.getInt("levelNumber"), 4);
+  ASSERT_EQ(lines.size(), 1u) << "one line for the change of kind";
+  EXPECT_NE(lines[0].find("\"balance\" changes kind from an integer to a text"), std::string::npos) << lines[0];
+}
+
 }  // namespace
 }  // namespace velmora

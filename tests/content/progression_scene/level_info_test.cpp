@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/memory_store.h"
+#include "profile/wallet.h"
 #include "progression/level_up_pop.h"
 #include "progression_fixture.h"
 
@@ -98,6 +102,68 @@ TEST_F(LevelTest, LevelUpLogsBothUpdatesInOrder) {
   info().updateLevel(3);
   EXPECT_EQ(w.logTexts(), (std::vector<std::string>{"43", "43<>1", "3", "3<>2"}));
 }
+
+// A spin at the smallest bet earns nothing: while the store holds what the last change left, it
+// is neither written again nor the bar tweened to where it rests, and the same lines are logged.
+TEST_F(LevelTest, ASpinThatEarnsNothingLeavesTheStoreAndARestingBarAlone) {
+  start(3, 10);
+  w.run(0.4);
+  w.t.store->setFailWrites(true);  // a write asked for would fail and say so
+  w.rt().log().clear();
+  info().updateLevel(0);
+  EXPECT_TRUE(w.t.store->lastWriteFailure().empty()) << "no write was asked for";
+  EXPECT_EQ(w.logTexts(), (std::vector<std::string>{"10", "10<>3"}));
+  EXPECT_EQ(w.t.scene().tweens().countForTarget(*info().levelBar), 0u);
+  EXPECT_FLOAT_EQ(info().levelBar->localScale().x, 10.0f / 120);
+  EXPECT_EQ(info().levelText->text().value, "3");
+}
+
+// What another writer changed since the last change is read and counted, and stored as a change
+// stores it: a text repaired to the points it counts as, a level shown anew, a debt stored.
+struct BehindCase {
+  const char* name;
+  void (*change)(KeyValueStore& store, profile::Wallet& wallet);
+  std::int32_t wantDiamond;
+  const char* wantLevelText;
+  float wantBar;
+  std::int32_t wantBalance;
+};
+
+class ChangedBehind : public LevelTest, public ::testing::WithParamInterface<BehindCase> {};
+
+TEST_P(ChangedBehind, TheNextSpinCountsAndStoresIt) {
+  const BehindCase& c = GetParam();
+  start(3, 10);
+  w.run(0.4);
+  c.change(*w.t.store, profile::wallet(w.rt()));
+  info().updateLevel(0);
+  EXPECT_EQ(w.balance(), c.wantBalance) << "stored with the points, not by a later retry";
+  w.run(0.4);
+  EXPECT_EQ(w.store().getInt("diamond", -1), c.wantDiamond);
+  EXPECT_EQ(info().levelText->text().value, c.wantLevelText);
+  EXPECT_FLOAT_EQ(info().levelBar->localScale().x, c.wantBar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, ChangedBehind,
+    ::testing::Values(
+        BehindCase{"OtherPoints", [](KeyValueStore& s, profile::Wallet&) { s.setInt("diamond", 30); }, 30, "3",
+                   30.0f / 120, 1000},
+        BehindCase{"PointsStoredAsText", [](KeyValueStore& s, profile::Wallet&) { s.setText("diamond", "ten"); }, 1,
+                   "3", 1.0f / 120, 1000},
+        BehindCase{"PointsRemoved", [](KeyValueStore& s, profile::Wallet&) { s.setInt("diamond", 0); }, 1, "3",
+                   1.0f / 120, 1000},
+        BehindCase{"OtherLevel", [](KeyValueStore& s, profile::Wallet&) { s.setInt("levelNumber", 4); }, 10, "4",
+                   10.0f / 160, 1000},
+        BehindCase{"CreditsOwed",
+                   [](KeyValueStore& s, profile::Wallet& wallet) {
+                     auto& store = static_cast<MemoryStore&>(s);
+                     store.setFailWrites(true);
+                     wallet.pay(250);
+                     store.setFailWrites(false);
+                   },
+                   10, "3", 10.0f / 120, 1250}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RewardCase {
   std::int32_t reached;
