@@ -218,6 +218,7 @@ void TweenEngine::advance(double now) {
   // the test of each target's shared count (a cache line of its own) waits for a free.
   const std::uint64_t freed = Object::freedOnThisThread();
   const bool mayHaveExpired = freed != freedSeen_;
+  bool held = false;  // an endless tween of a hidden target left unstepped
   // The next events, worked out on the way (see nextEvents()).
   NextEvents next{kInf, kInf};
   auto note = [&next](const Tween& t, double at) {
@@ -245,6 +246,14 @@ void TweenEngine::advance(double now) {
       begin(t, tweens_.info[i], *t.raw);
       if (t.done) continue;
     }
+    // An endless tween has no event, and its value comes from the total time: while its target
+    // is hidden (a screen not up) nothing would see a step, which waits until it shows.
+    if (t.span == kInf && !t.raw->shownInHierarchy()) {
+      t.heldHidden = true;
+      held = true;
+      continue;
+    }
+    t.heldHidden = false;
     if (step(t, *t.raw, now - t.t0)) [[unlikely]] {
       ++events_;
       t.done = true;
@@ -278,6 +287,14 @@ void TweenEngine::advance(double now) {
     auto fn = std::move(tweens_.info[i].onComplete);
     fn();
   }
+  // A callback may have shown what a held tween moves: it takes this frame's value, as if stepped.
+  if (held && !endings_.empty())
+    for (std::size_t i = 0; i < n; ++i) {
+      Tween& t = tweens_.hot[i];
+      if (!t.heldHidden || t.done || t.target.expired() || !t.raw->shownInHierarchy()) continue;
+      t.heldHidden = false;
+      step(t, *t.raw, now - t.t0);
+    }
 }
 
 void TweenEngine::finishAdvance() {

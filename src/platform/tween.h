@@ -16,6 +16,9 @@
 //   first and fast at the end). Counts below 1 other than -1 mean 1.
 // - Time is total elapsed time, not a sum of steps: one long frame accounts for every leg it
 //   spans. Events within a nanosecond of the frame's time count as due (float clocks drift).
+// - An endless tween whose target is hidden in the hierarchy is not stepped (it has no event,
+//   and nothing shows it); once the target shows, before the step or from a callback of the
+//   same step, it gets the value of its time.
 // - Callbacks run after every value of the frame is set, in the order in which the tweens
 //   ended (ties: start order). A callback that stops a tween which also ended in this frame
 //   but has not called back yet cancels that callback (complete=false) or runs it at once
@@ -137,6 +140,7 @@ class TweenEngine {
     bool done = false;          // ended or stopped; removed at the next compaction
     bool callbackOwed = false;  // ended in the current advance(), callback not run yet
     bool callsBack = false;     // has an onComplete
+    bool heldHidden = false;    // endless, its target hidden: not stepped in the latest advance()
   };
   struct TweenInfo {
     TweenId id = 0;

@@ -718,6 +718,39 @@ TEST_F(TweenTest, NextEventsFollowStopsStartsAndFreedTargetsBetweenFrames) {
   EXPECT_DOUBLE_EQ(engine.nextEvents().any, 0.75);
 }
 
+// An endless tween of a hidden object is not stepped; once the object shows, before the step or
+// from a callback of the same step, it has the value it would have had if stepped all along.
+TEST_F(TweenTest, AnEndlessTweenOfAHiddenObjectWaitsAndShowsWithTheValueOfItsTime) {
+  auto screen = std::make_shared<Object>("screen");
+  Object& lit = screen->addChild("lit");
+  auto shown = std::make_shared<Object>("shown");  // the same tween, never hidden
+  for (Object* o : {&lit, shown.get()}) {
+    TweenSpec blink = linear(TweenProperty::Alpha, 0, 0.7);
+    blink.target = o->weak_from_this();
+    blink.loops = -1;
+    blink.loopMode = LoopMode::PingPong;
+    engine.start(std::move(blink), 0);
+  }
+  // The screen shows again from the callback of a tween that ends at 2.5.
+  TweenSpec opener = linear(TweenProperty::LocalX, 1, 2.5);
+  opener.onComplete = [&] { screen->setShown(true); };
+  engine.start(std::move(opener), 0);
+  runUntil(0.5);
+  screen->setShown(false);
+  const float held = lit.alpha();
+  runUntil(1.2);
+  EXPECT_EQ(lit.alpha(), held);
+  screen->setShown(true);  // before a step, as a sequence or a tap would
+  jumpTo(1.3);
+  EXPECT_EQ(lit.alpha(), shown->alpha());
+  screen->setShown(false);
+  runUntil(2.4);
+  EXPECT_NE(lit.alpha(), shown->alpha());
+  jumpTo(2.5);  // the opener ends and shows the screen
+  EXPECT_TRUE(lit.shownInHierarchy());
+  EXPECT_EQ(lit.alpha(), shown->alpha());
+}
+
 // A frame that skips a leg's turn sets the value a frame at the turn would have led to: skipping
 // the turn changes nothing.
 TEST_F(TweenTest, AValueAfterALegsTurnIsTheSameWhetherOrNotAFrameRanAtTheTurn) {
