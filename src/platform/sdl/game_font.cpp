@@ -38,6 +38,13 @@ GameFont openGameFont() {
 
 }  // namespace
 
+void closeGameFont(GameFont& f) {
+  if (f.font) f.fonts->closeFont(f.font);
+  if (f.started) f.fonts->quit();
+  f.font = nullptr;
+  f.started = false;
+}
+
 FontOpening::FontOpening() {
 #ifdef VELMORA_FONT_THREAD
   try {
@@ -53,8 +60,7 @@ FontOpening::~FontOpening() {
 #ifdef VELMORA_FONT_THREAD
   if (!opening_.valid()) return;
   GameFont f = opening_.get();
-  if (f.font) f.fonts->closeFont(f.font);
-  if (f.started) f.fonts->quit();
+  closeGameFont(f);
 #endif
 }
 

@@ -22,6 +22,9 @@ struct GameFont {
   std::string warning;                 // why there is no font, for the player
 };
 
+// Closes the font and SDL2_ttf, as far as they were opened.
+void closeGameFont(GameFont& f);
+
 // Opens the font once: on a thread started with it where there are threads, else when taken.
 class FontOpening {
  public:

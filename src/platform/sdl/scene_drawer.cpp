@@ -123,8 +123,7 @@ SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
 SceneDrawer::~SceneDrawer() {
   dropTextures();
   if (white_) SDL_DestroyTexture(white_);
-  if (font_) fonts_->closeFont(font_);
-  if (ttf_) fonts_->quit();
+  closeGameFont(font_);
 }
 
 void SceneDrawer::dropTextures() {
@@ -141,14 +140,11 @@ void SceneDrawer::dropTextures() {
 }
 
 bool SceneDrawer::ensureFont() {
-  if (font_ || fontTried_) return font_ != nullptr;
+  if (font_.font || fontTried_) return font_.font != nullptr;
   fontTried_ = true;
-  GameFont opened = fontOpening_.take();
-  fonts_ = opened.fonts;
-  ttf_ = opened.started;
-  font_ = opened.font;
-  if (!opened.warning.empty()) warnOnce(opened.warning);
-  return font_ != nullptr;
+  font_ = fontOpening_.take();
+  if (!font_.warning.empty()) warnOnce(font_.warning);
+  return font_.font != nullptr;
 }
 
 void SceneDrawer::setClip(const Bounds& b) {
@@ -216,9 +212,9 @@ Vec2 SceneDrawer::naturalSize(const std::string& name) {
 
 int SceneDrawer::textWidth(const std::string& value, int px) {
   if (value.empty() || !ensureFont()) return 0;
-  fonts_->setFontSize(font_, std::clamp(px, 1, kMaxTextPx));
+  font_.fonts->setFontSize(font_.font, std::clamp(px, 1, kMaxTextPx));
   int w = 0, h = 0;
-  return fonts_->sizeUtf8(font_, value.c_str(), &w, &h) == 0 ? w : 0;
+  return font_.fonts->sizeUtf8(font_.font, value.c_str(), &w, &h) == 0 ? w : 0;
 }
 
 void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
@@ -475,13 +471,13 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   e.renderedPx = static_cast<float>(px);
   bool multiline = value.find('\n') != std::string::npos;
   auto render = [&](int size) -> SDL_Surface* {
-    fonts_->setFontSize(font_, size);
+    font_.fonts->setFontSize(font_.font, size);
     const SDL_Color white{255, 255, 255, 255};
-    if (!multiline) return fonts_->renderBlended(font_, value.c_str(), white);
-    fonts_->setWrappedAlign(font_, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+    if (!multiline) return font_.fonts->renderBlended(font_.font, value.c_str(), white);
+    font_.fonts->setWrappedAlign(font_.font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
-    return fonts_->renderBlendedWrapped(font_, value.c_str(), white, 0);
+    return font_.fonts->renderBlendedWrapped(font_.font, value.c_str(), white, 0);
   };
   int size = px;
   SDL_Surface* s = render(size);

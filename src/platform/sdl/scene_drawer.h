@@ -21,8 +21,6 @@
 
 namespace velmora {
 
-struct FontLibrary;
-
 class SceneDrawer {
  public:
   explicit SceneDrawer(SDL_Renderer* renderer);
@@ -101,10 +99,8 @@ class SceneDrawer {
   SDL_Renderer* renderer_;
   ScreenGeometry geometry_;
   FontOpening fontOpening_;             // started with the drawer; taken by the first text
-  const FontLibrary* fonts_ = nullptr;  // SDL2_ttf, once a text is first drawn
-  TTF_Font* font_ = nullptr;
+  GameFont font_;                       // taken by the first text
   bool fontTried_ = false;
-  bool ttf_ = false;
   SDL_Texture* white_ = nullptr;
   std::uint64_t frame_ = 1;
   std::size_t rasterPixels_ = 0;
