@@ -34,13 +34,19 @@ void sayOnce(const std::string& line) {
   std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
+// Clip `index` as a WAV file (clipNames().size(): the default blip): pure computation, no SDL
+// call, so it may run on a thread of its own.
+std::vector<unsigned char> clipWav(std::size_t index) {
+  const auto names = synth::clipNames();
+  const std::string_view name = index < names.size() ? names[index] : std::string_view{};
+  return synth::toWav(synth::synthesise(name, kRate), kRate);
+}
+
 #ifdef VELMORA_SYNTH_THREAD
-// Every known clip and the default blip (last), as WAV files: pure computation, no SDL call,
-// so it may run on a thread of its own while the window starts.
+// Every known clip and the default blip (last).
 std::vector<std::vector<unsigned char>> synthesiseAll() {
   std::vector<std::vector<unsigned char>> wavs;
-  for (std::string_view name : synth::clipNames()) wavs.push_back(synth::toWav(synth::synthesise(name, kRate), kRate));
-  wavs.push_back(synth::toWav(synth::synthesise("", kRate), kRate));
+  for (std::size_t i = 0; i <= synth::clipNames().size(); ++i) wavs.push_back(clipWav(i));
   return wavs;
 }
 #endif
@@ -90,10 +96,8 @@ struct MixerAudio::Impl {
 #endif
     wavs.resize(synth::clipNames().size() + 1);
     if (wavs[index].empty()) {
-      const auto names = synth::clipNames();
-      const std::string_view name = index < names.size() ? names[index] : std::string_view{};
       try {
-        return synth::toWav(synth::synthesise(name, kRate), kRate);
+        return clipWav(index);
       } catch (const std::exception&) {
         return {};  // this sound stays silent rather than stopping the game
       }
