@@ -440,8 +440,8 @@ void cabinet::checkPayout() {
   pendingWin_ = win;
   multiplierUsed_ = lastWin_.usesMultiplier();
   startSequence(countWin(static_cast<float>(win)));
-  if (runtime().announcing())
-    runtime().announce(spinSentence(*rules_, {halfSteps(reel1Id), halfSteps(reel2Id), halfSteps(reel3Id)}, lastWin_, betAmount));
+  runtime().announceMade(
+      [&] { return spinSentence(*rules_, {halfSteps(reel1Id), halfSteps(reel2Id), halfSteps(reel3Id)}, lastWin_, betAmount); });
   if (celebration) celebration->scored(lastWin_, betAmount);
   if (win < 1) return;
   play(SoundCue::WinCount);

@@ -44,8 +44,7 @@ void winCelebration::scored(const SpinWin& win, std::int32_t bet) {
   end_ = startSequence(endAfter(tier->seconds));
   burst(*tier);
   if (sounds) sounds->play(tier->fanfare);
-  // The sentence is made only for a run that hears it.
-  if (runtime().announcing()) runtime().announce(spoken(tier->title) + ": " + formatN0(std::int64_t{win.win}) + " credits.");
+  runtime().announceMade([&] { return spoken(tier->title) + ": " + formatN0(std::int64_t{win.win}) + " credits."; });
 }
 
 void winCelebration::spinStarting() {

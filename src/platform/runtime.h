@@ -90,6 +90,11 @@ class Runtime {
   void announce(const std::string& sentence) {
     if (announcing_) writeLog("say: " + sentence);
   }
+  // The sentence `make()` returns, made only when announcing: for one said at every spin or win.
+  template <class MakeSentence>
+  void announceMade(MakeSentence&& make) {
+    if (announcing_) announce(make());
+  }
 
   // The one global listener volume; outlives scenes.
   float listenerVolume() const { return listenerVolume_; }

@@ -36,7 +36,7 @@ void spinWheelManager::takeFromUiManager() {
 void spinWheelManager::start() { takeFromUiManager(); }
 
 void spinWheelManager::makePayout(int bonusWon) {
-  if (runtime().announcing()) runtime().announce("The bonus wheel stops on " + formatN0(std::int64_t{bonusWon}) + " credits.");
+  runtime().announceMade([&] { return "The bonus wheel stops on " + formatN0(std::int64_t{bonusWon}) + " credits."; });
   if (!spinWheelGame) {
     removeSpinGame(bonusWon);
     return;
