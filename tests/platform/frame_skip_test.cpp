@@ -29,6 +29,17 @@ struct LateService {
   }
 };
 
+// A tween of one scalar property of `o`, with the default ease.
+TweenSpec tweenOf(Object& o, TweenProperty p, float to, double duration, double delay = 0) {
+  TweenSpec s;
+  s.target = o.weak_from_this();
+  s.property = p;
+  s.to = {to, 0, 0};
+  s.duration = duration;
+  s.delay = delay;
+  return s;
+}
+
 // Every kind of due moment the runtime knows, each stamped with its frame when it happens.
 struct Busy : Component {
   LateService* service = nullptr;
@@ -42,20 +53,12 @@ struct Busy : Component {
     startSequence(chain(5));
     startSequence(realWait());
     // A delayed fade that bounces twice, then a move started from its callback.
-    TweenSpec fade;
-    fade.target = object().weak_from_this();
-    fade.property = TweenProperty::Alpha;
-    fade.to = {0, 0, 0};
-    fade.duration = 0.35;
-    fade.delay = 0.8;
+    TweenSpec fade = tweenOf(object(), TweenProperty::Alpha, 0, 0.35, 0.8);
     fade.loops = 2;
     fade.loopMode = LoopMode::PingPong;
     fade.onComplete = [this] {
       note("fade done alpha " + std::to_string(object().alpha()));
-      TweenSpec move;
-      move.target = mover->weak_from_this();
-      move.property = TweenProperty::LocalX;
-      move.to = {100, 0, 0};
+      TweenSpec move = tweenOf(*mover, TweenProperty::LocalX, 100, 0);
       move.speed = 37;
       move.onComplete = [this] { note("move done x " + std::to_string(mover->localPosition().x)); };
       tweens().start(std::move(move), runtime().gameTime());
@@ -246,11 +249,7 @@ struct Watcher : Component {
   void start() override {
     startSequence(raise());
     // A tween whose end makes a busy frame in which the watcher has nothing to do.
-    TweenSpec fade;
-    fade.target = object().weak_from_this();
-    fade.property = TweenProperty::Alpha;
-    fade.to = {0, 0, 0};
-    fade.duration = 0.25;
+    TweenSpec fade = tweenOf(object(), TweenProperty::Alpha, 0, 0.25);
     fade.onComplete = [] {};
     tweens().start(std::move(fade), runtime().gameTime());
   }
@@ -343,20 +342,11 @@ struct FadeWatcher : Component {
   Object* faded = nullptr;
   Object* moved = nullptr;
   bool noted = false;
-  static TweenSpec tween(Object& o, TweenProperty p, float to, double duration, double delay) {
-    TweenSpec s;
-    s.target = o.weak_from_this();
-    s.property = p;
-    s.to = {to, 0, 0};
-    s.duration = duration;
-    s.delay = delay;
-    return s;
-  }
   void start() override {
     const double now = runtime().gameTime();
-    tweens().start(tween(*faded, TweenProperty::Alpha, 0, 0.3, 0), now);
-    tweens().start(tween(*moved, TweenProperty::LocalX, 50, 0.4, 0.5), now);
-    TweenSpec last = tween(object(), TweenProperty::LocalY, 1, 1.2, 0);
+    tweens().start(tweenOf(*faded, TweenProperty::Alpha, 0, 0.3), now);
+    tweens().start(tweenOf(*moved, TweenProperty::LocalX, 50, 0.4, 0.5), now);
+    TweenSpec last = tweenOf(object(), TweenProperty::LocalY, 1, 1.2);
     last.onComplete = [this] {
       log("done alpha " + std::to_string(faded->alpha()) + " x " + std::to_string(moved->localPosition().x) + " @" +
           std::to_string(runtime().frameCount()));
