@@ -104,7 +104,7 @@ void Object::notifyShownChange(bool wasShown) {
     } else if (!c->started_) {
       // Its start-up runs in the next start-up step; only then may a frame be skipped again.
       if (scene_) scene_->startupsPending_ = true;
-    } else if (c->started_ && !c->shownNotified_ && c->object().shownInHierarchy()) {
+    } else if (!c->shownNotified_ && c->object().shownInHierarchy()) {
       // Started components hear of a later showing at once; the first one comes with start-up.
       c->shownNotified_ = true;
       c->onShown();

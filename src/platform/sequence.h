@@ -105,12 +105,10 @@ class SequenceScheduler {
   // Resumes every sequence whose wait has ended at the current clocks.
   void resumeDue();
   // Earliest game-time and real-time due moment of any waiting sequence (infinity when none).
-  double nextGameDue() const { return nextDue().game; }
-  double nextRealDue() const { return nextDue().real; }
   struct NextDue {
     double game, real;
   };
-  NextDue nextDue() const;  // both in one pass
+  NextDue nextDue() const;
   std::size_t liveCount() const { return live_.size(); }
   // Of those, the ones `owner` started (a component that ticks for as long as it lives).
   std::size_t liveCountOwnedBy(const void* owner) const;
