@@ -38,19 +38,21 @@ bool houseAdScreen::showing() const {
   return (interstitial && interstitial->shownSelf()) || (video && video->shownSelf());
 }
 
+bool houseAdScreen::quiet() const { return !showing() && !(net_ && net_->pageUp()); }
+
 void houseAdScreen::start() { net_ = runtime().service<AdNetwork>(); }
 
 bool houseAdScreen::updateDue() const {
   // A page to show or to hide. The countdowns and the video's bar follow the clock alone: the
   // next frame that runs sets them for its own time.
-  if (!showing() && !(net_ && net_->pageUp())) return false;  // the usual frame
+  if (quiet()) return false;
   const Pages p = pagesOf(net_);
   return (interstitial && interstitial->shownSelf() != p.inter) || (video && video->shownSelf() != p.video);
 }
 
 void houseAdScreen::update() {
+  if (quiet()) return;
   AdNetwork* net = net_;
-  if (!showing() && !(net && net->pageUp())) return;  // the usual frame: no page up, none asked for
   const Pages p = pagesOf(net);
   const AdNetwork::Screen& s = p.screen;
   const bool inter = p.inter, vid = p.video;

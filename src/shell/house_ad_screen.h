@@ -29,6 +29,8 @@ class houseAdScreen : public Component {
 
  private:
   bool showing() const;
+  // The usual frame: no page up and none asked for.
+  bool quiet() const;
   AdNetwork* net_ = nullptr;  // the runtime's, which outlives every scene
 };
 
