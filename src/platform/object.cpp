@@ -38,6 +38,7 @@ Object& Object::adopt(ObjectPtr child) {
   if (!child->keptOnTop_)
     while (at != children_.begin() && (*std::prev(at))->keptOnTop_) --at;
   children_.insert(at, std::move(child));
+  ref.refreshShownInTree();
   ref.setSceneRecursive(scene_);
   if (scene_) scene_->structureChanged();
   return ref;
@@ -74,16 +75,19 @@ Object* Object::findPath(std::string_view path) const {
   return const_cast<Object*>(at);
 }
 
-bool Object::shownInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->shown_) return false;
-  return true;
+void Object::refreshShownInTree() {
+  const bool now = shown_ && (!parent_ || parent_->shownInTree_);
+  // Where it stays, so does every descendant's.
+  if (now == shownInTree_) return;
+  shownInTree_ = now;
+  for (auto& child : children_) child->refreshShownInTree();
 }
 
 void Object::setShown(bool shown) {
   if (shown_ == shown) return;
-  bool was = shownInHierarchy();
+  const bool was = shownInTree_;
   shown_ = shown;
+  refreshShownInTree();
   notifyShownChange(was);
 }
 
@@ -176,6 +180,7 @@ void Object::removeChild(Object* child) {
   ObjectPtr keep = std::move(*it);  // freed after it has left the vector
   children_.erase(it);
   keep->parent_ = nullptr;
+  keep->refreshShownInTree();
   if (scene_) scene_->structureChanged();
 }
 
