@@ -75,33 +75,24 @@ Object* Object::findPath(std::string_view path) const {
   return const_cast<Object*>(at);
 }
 
-void Object::refreshShownInTree() {
+bool Object::refreshShownInTree(std::vector<Component*>* flipped) {
   const bool now = shown_ && (!parent_ || parent_->shownInTree_);
   // Where it stays, so does every descendant's.
-  if (now == shownInTree_) return;
+  if (now == shownInTree_) return false;
   shownInTree_ = now;
-  for (auto& child : children_) child->refreshShownInTree();
+  if (flipped)
+    for (auto& c : components_) flipped->push_back(c.get());
+  for (auto& child : children_) child->refreshShownInTree(flipped);
+  return true;
 }
 
 void Object::setShown(bool shown) {
   if (shown_ == shown) return;
-  const bool was = shownInTree_;
   shown_ = shown;
-  refreshShownInTree();
-  notifyShownChange(was);
-}
-
-void Object::notifyShownChange(bool wasShown) {
-  bool now = shownInHierarchy();
-  if (now == wasShown) return;
-  // Components of every object whose shown-in-hierarchy state flipped with this one.
+  // Components of every object whose shown-in-hierarchy state flipped with this one, in tree order.
   std::vector<Component*> flipped;
-  auto collect = [&](auto& self, Object& o) -> void {
-    if (!o.shown_ && &o != this) return;  // that subtree stays hidden either way
-    for (auto& c : o.components_) flipped.push_back(c.get());
-    for (auto& child : o.children_) self(self, *child);
-  };
-  collect(collect, *this);
+  if (!refreshShownInTree(&flipped)) return;
+  const bool now = shownInTree_;
   for (Component* c : flipped) {
     if (!now) {
       c->shownNotified_ = false;

@@ -156,9 +156,9 @@ class Object : public std::enable_shared_from_this<Object> {
   friend class Scene;
   void attach(std::unique_ptr<Component> c);
   void setSceneRecursive(Scene* s);
-  void notifyShownChange(bool wasShown);
-  // Brings shownInTree_ up to date for this object and the descendants whose state follows it.
-  void refreshShownInTree();
+  // Brings shownInTree_ up to date for this object and the descendants whose state follows it;
+  // true when this object's changed. Collects the components of those that changed, if asked.
+  bool refreshShownInTree(std::vector<Component*>* flipped = nullptr);
   void removeChild(Object* child);
 
   std::uint64_t id_;
