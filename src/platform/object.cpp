@@ -38,6 +38,7 @@ Object& Object::adopt(ObjectPtr child) {
   if (!child->keptOnTop_)
     while (at != children_.begin() && (*std::prev(at))->keptOnTop_) --at;
   children_.insert(at, std::move(child));
+  ref.refreshShownInTree();
   ref.setSceneRecursive(scene_);
   if (scene_) scene_->structureChanged();
   return ref;
@@ -74,30 +75,24 @@ Object* Object::findPath(std::string_view path) const {
   return const_cast<Object*>(at);
 }
 
-bool Object::shownInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->shown_) return false;
+bool Object::refreshShownInTree(std::vector<Component*>* flipped) {
+  const bool now = shown_ && (!parent_ || parent_->shownInTree_);
+  // Where it stays, so does every descendant's.
+  if (now == shownInTree_) return false;
+  shownInTree_ = now;
+  if (flipped)
+    for (auto& c : components_) flipped->push_back(c.get());
+  for (auto& child : children_) child->refreshShownInTree(flipped);
   return true;
 }
 
 void Object::setShown(bool shown) {
   if (shown_ == shown) return;
-  bool was = shownInHierarchy();
   shown_ = shown;
-  notifyShownChange(was);
-}
-
-void Object::notifyShownChange(bool wasShown) {
-  bool now = shownInHierarchy();
-  if (now == wasShown) return;
-  // Components of every object whose shown-in-hierarchy state flipped with this one.
+  // Components of every object whose shown-in-hierarchy state flipped with this one, in tree order.
   std::vector<Component*> flipped;
-  auto collect = [&](auto& self, Object& o) -> void {
-    if (!o.shown_ && &o != this) return;  // that subtree stays hidden either way
-    for (auto& c : o.components_) flipped.push_back(c.get());
-    for (auto& child : o.children_) self(self, *child);
-  };
-  collect(collect, *this);
+  if (!refreshShownInTree(&flipped)) return;
+  const bool now = shownInTree_;
   for (Component* c : flipped) {
     if (!now) {
       c->shownNotified_ = false;
@@ -176,6 +171,7 @@ void Object::removeChild(Object* child) {
   ObjectPtr keep = std::move(*it);  // freed after it has left the vector
   children_.erase(it);
   keep->parent_ = nullptr;
+  keep->refreshShownInTree();
   if (scene_) scene_->structureChanged();
 }
 

@@ -89,7 +89,7 @@ class Object : public std::enable_shared_from_this<Object> {
 
   // The object's own shown flag, and whether it and all its ancestors are shown.
   bool shownSelf() const { return shown_; }
-  bool shownInHierarchy() const;
+  bool shownInHierarchy() const { return shownInTree_; }
   void setShown(bool shown);
 
   void destroy();
@@ -156,7 +156,9 @@ class Object : public std::enable_shared_from_this<Object> {
   friend class Scene;
   void attach(std::unique_ptr<Component> c);
   void setSceneRecursive(Scene* s);
-  void notifyShownChange(bool wasShown);
+  // Brings shownInTree_ up to date for this object and the descendants whose state follows it;
+  // true when this object's changed. Collects the components of those that changed, if asked.
+  bool refreshShownInTree(std::vector<Component*>* flipped = nullptr);
   void removeChild(Object* child);
 
   std::uint64_t id_;
@@ -166,6 +168,9 @@ class Object : public std::enable_shared_from_this<Object> {
   Vec3 scale_{1, 1, 1};
   float rotation_ = 0;
   bool shown_ = true;
+  // shown_ and every ancestor's, kept up to date as flags and parents change: the per-frame
+  // steps and the tween step ask for every object they touch.
+  bool shownInTree_ = true;
   bool destroyPending_ = false;
   bool keptOnTop_ = false;
   Object* parent_ = nullptr;

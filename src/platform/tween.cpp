@@ -322,10 +322,10 @@ void TweenEngine::TweenList::removeDone() {
 }
 
 void TweenEngine::compact() {
-  // Removing moves every tween after the first done one, so it waits until the done ones are a
-  // fair share of the list: a burst of tweens ending one frame after another then costs a few
-  // passes rather than one each. Every reader of the list skips done tweens.
-  if (done_ == 0 || done_ * 4 < tweens_.size()) return;
+  // Removing moves every tween after the first done one, so it waits until the done ones are
+  // half the list: a burst of tweens ending one frame after another then costs a few passes
+  // rather than one each, and a done tween costs a reader no more than a test of its flag.
+  if (done_ == 0 || done_ * 2 < tweens_.size()) return;
   done_ = 0;
   tweens_.removeDone();
 }

@@ -1,6 +1,12 @@
 // The object tree and the frame: shown states, lifecycle hooks, deferred destruction, scene ends.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/component.h"
 #include "platform/scene.h"
 #include "test_runtime.h"
@@ -53,6 +59,53 @@ TEST_F(SceneTest, HiddenObjectsNeitherStartNorUpdateUntilShown) {
   a->setShown(true);
   t.frame();
   EXPECT_EQ(calls.front(), "a:shown");
+}
+
+// The shown-in-hierarchy state follows every change of a flag or a parent, deep in the tree
+// too: after each step it is what a walk up the ancestors finds.
+TEST(ObjectTree, ShownInHierarchyFollowsFlagsAndParentsAtEveryDepth) {
+  auto root = std::make_shared<Object>("root");
+  Object& a = root->addChild("a");
+  Object& b = a.addChild("b");
+  Object& c = b.addChild("c");
+  ObjectPtr loose = std::make_shared<Object>("loose");
+  Object& looseChild = loose->addChild("looseChild");
+  auto walk = [](const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+      if (!p->shownSelf()) return false;
+    return true;
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"hide a", [&] { a.setShown(false); }},
+      {"hide c under hidden a", [&] { c.setShown(false); }},
+      {"show a, c still hidden", [&] { a.setShown(true); }},
+      {"show c", [&] { c.setShown(true); }},
+      {"hide b", [&] { b.setShown(false); }},
+      {"hide the loose tree's child", [&] { looseChild.setShown(false); }},
+      {"adopt the loose tree under hidden b", [&] { b.adopt(loose); }},
+      {"show the loose child under hidden b", [&] { looseChild.setShown(true); }},
+      {"show b", [&] { b.setShown(true); }},
+      {"hide root", [&] { root->setShown(false); }},
+      {"show root", [&] { root->setShown(true); }},
+  };
+  const std::vector<const Object*> all = {root.get(), &a, &b, &c, loose.get(), &looseChild};
+  for (const auto& [what, step] : steps) {
+    step();
+    for (const Object* o : all) EXPECT_EQ(o->shownInHierarchy(), walk(*o)) << what << ": " << o->name();
+  }
+  EXPECT_TRUE(looseChild.shownInHierarchy());
+}
+
+// A child that leaves a hidden parent is shown again by its own flag alone.
+TEST_F(SceneTest, AnObjectLeavingAHiddenParentIsShownByItsOwnFlag) {
+  t.frame();
+  a->setShown(false);
+  Object& keepB = *b;
+  std::shared_ptr<Object> held = keepB.shared_from_this();
+  b->destroy();
+  t.frame();
+  EXPECT_EQ(held->parent(), nullptr);
+  EXPECT_TRUE(held->shownInHierarchy());
 }
 
 TEST_F(SceneTest, LaterShowingRunsTheShownStepAtOnce) {
