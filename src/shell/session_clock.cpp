@@ -1,6 +1,7 @@
 // The session line: the runtime's real time since launch and the wallet's net of wins and bets.
 #include "shell/session_clock.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/number_format.h"
@@ -9,20 +10,33 @@
 
 namespace velmora {
 
-std::string sessionClock::textFor(double seconds, std::int64_t net) {
-  // Built by appending, not printf: it runs at every bet and every pay.
+namespace {
+void appendWhole(std::string& out, long long value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+}  // namespace
+
+void sessionClock::writeText(std::string& out, double seconds, std::int64_t net) {
+  // Built by appending into a string that keeps its room, not printf: it runs at every bet and
+  // every pay.
   const auto minutes = static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60));
-  std::string out = "Played ";
+  out.assign("Played ");
   if (minutes >= 60) {
-    out += std::to_string(minutes / 60);
+    appendWhole(out, minutes / 60);
     out += minutes % 60 < 10 ? " h 0" : " h ";
-    out += std::to_string(minutes % 60);
+    appendWhole(out, minutes % 60);
   } else {
-    out += std::to_string(minutes);
+    appendWhole(out, minutes);
   }
   out += " min, net ";
   if (net > 0) out += '+';
-  out += formatN0(net);
+  appendN0(out, net);
+}
+
+std::string sessionClock::textFor(double seconds, std::int64_t net) {
+  std::string out;
+  writeText(out, seconds, net);
   return out;
 }
 
@@ -49,10 +63,11 @@ Sequence sessionClock::tick() {
 
 void sessionClock::show() {
   if (!line || !wallet_) return;
-  std::string text = textFor(runtime().realTime(), wallet_->sessionNet());
-  if (text == shown_) return;
-  shown_ = std::move(text);
-  line->setText(shown_);
+  writeText(text_, runtime().realTime(), wallet_->sessionNet());
+  if (text_ == shown_) return;
+  // Assigned into the strings' own room: neither the line nor what it shows allocates.
+  shown_.assign(text_);
+  line->text().value.assign(shown_);
 }
 
 }  // namespace velmora
