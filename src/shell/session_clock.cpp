@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "platform/number_format.h"
 #include "platform/runtime.h"
@@ -10,27 +12,30 @@
 
 namespace velmora {
 
-namespace {
-void appendWhole(std::string& out, long long value) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-}  // namespace
-
 void sessionClock::writeText(std::string& out, double seconds, std::int64_t net) {
-  // Built by appending into a string that keeps its room, not printf: it runs at every bet and
-  // every pay.
+  // Written into a stack buffer and then over a string that keeps its room, not printf nor
+  // appended piece by piece: it runs at every bet and every pay.
   const auto minutes = static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60));
-  out.assign("Played ");
+  char head[80];
+  char* const end = head + sizeof head;
+  char* at = head;
+  // Room enough for the longest count of minutes; the bound only keeps every write inside.
+  const auto put = [&at, end](std::string_view part) {
+    if (part.size() > static_cast<std::size_t>(end - at)) return;
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  };
+  put("Played ");
   if (minutes >= 60) {
-    appendWhole(out, minutes / 60);
-    out += minutes % 60 < 10 ? " h 0" : " h ";
-    appendWhole(out, minutes % 60);
+    at = std::to_chars(at, end, minutes / 60).ptr;
+    put(minutes % 60 < 10 ? " h 0" : " h ");
+    at = std::to_chars(at, end, minutes % 60).ptr;
   } else {
-    appendWhole(out, minutes);
+    at = std::to_chars(at, end, minutes).ptr;
   }
-  out += " min, net ";
-  if (net > 0) out += '+';
+  put(" min, net ");
+  if (net > 0) put("+");
+  out.assign(head, at);
   appendN0(out, net);
 }
 
