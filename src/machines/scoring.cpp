@@ -253,7 +253,7 @@ Outcome StopClasses::score(const HalfIds& ids) const {
   Classes classes;
   std::size_t cell = 0;
   for (int r = 0; r < kReels; ++r) {
-    checkStop(*rules_, r, ids[r]);
+    if (ids[r] < 0 || ids[r] >= rules_->stopCount) checkStop(*rules_, r, ids[r]);  // throws
     const auto reelIndex = static_cast<std::size_t>(r);
     const auto stop = static_cast<std::size_t>(ids[r]);
     classes[r] = classes_[reelIndex][stop];
