@@ -12,10 +12,13 @@
 
 namespace velmora {
 
-void sessionClock::writeText(std::string& out, double seconds, std::int64_t net) {
-  // Written into a stack buffer and then over a string that keeps its room, not printf nor
-  // appended piece by piece: it runs at every bet and every pay.
-  const auto minutes = static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60));
+namespace {
+
+long long minutesOf(double seconds) { return static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60)); }
+
+// "Played 1 h 05 min, net ", written into a stack buffer and then over a string that keeps its
+// room, not printf nor appended piece by piece: the line is made at every bet and every pay.
+void writeHead(std::string& out, long long minutes) {
   char head[80];
   char* const end = head + sizeof head;
   char* at = head;
@@ -34,9 +37,19 @@ void sessionClock::writeText(std::string& out, double seconds, std::int64_t net)
     at = std::to_chars(at, end, minutes).ptr;
   }
   put(" min, net ");
-  if (net > 0) put("+");
   out.assign(head, at);
+}
+
+void appendNet(std::string& out, std::int64_t net) {
+  if (net > 0) out += '+';
   appendN0(out, net);
+}
+
+}  // namespace
+
+void sessionClock::writeText(std::string& out, double seconds, std::int64_t net) {
+  writeHead(out, minutesOf(seconds));
+  appendNet(out, net);
 }
 
 std::string sessionClock::textFor(double seconds, std::int64_t net) {
@@ -68,7 +81,16 @@ Sequence sessionClock::tick() {
 
 void sessionClock::show() {
   if (!line || !wallet_) return;
-  writeText(text_, runtime().realTime(), wallet_->sessionNet());
+  // The head turns once a minute: it is kept, and the net written again after it.
+  const long long minutes = minutesOf(runtime().realTime());
+  if (minutes != headMinutes_) {
+    writeHead(text_, minutes);
+    headMinutes_ = minutes;
+    headSize_ = text_.size();
+  } else {
+    text_.resize(headSize_);
+  }
+  appendNet(text_, wallet_->sessionNet());
   if (text_ == shown_) return;
   // Assigned into the strings' own room: neither the line nor what it shows allocates.
   shown_.assign(text_);

@@ -30,6 +30,9 @@ class sessionClock : public Component {
   void show();
   std::string shown_;
   std::string text_;  // the text being made, kept for its room
+  // The minutes its head was written for (none yet), and the head's length.
+  long long headMinutes_ = -1;
+  std::size_t headSize_ = 0;
   profile::Wallet* wallet_ = nullptr;
 };
 
