@@ -279,7 +279,8 @@ void cabinet::restartReels() {
   // pass over the tween list stops what still moves any of them; the scrolls start after it,
   // as each reel's own stop and start would leave them.
   Object* strips = reel[0] ? reel[0]->parent() : nullptr;
-  const bool alone = strips && strips->children().size() == reel.size() &&
+  const bool alone = strips && strips->children().size() == reel.size() && reel[0] != reel[1] && reel[1] != reel[2] &&
+                     reel[0] != reel[2] &&
                      std::all_of(reel.begin(), reel.end(), [strips](Object* r) { return r && r->parent() == strips; });
   if (!alone) {
     for (Object* r : reel) restartSpin(r);
