@@ -2,6 +2,7 @@
 // buttons, the win count and the popups it copies.
 #include "machines/cabinet.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -244,7 +245,7 @@ void cabinet::spinReel() {
   reelSpeed = 2300;
   setCredit(balance());
   if (ports) ports->spinStarted(betId);
-  for (Object* r : reel) restartSpin(r);
+  restartReels();
   drawn_.begin(runtime().random());
   spin_.begin(drawn_);
   odds = static_cast<float>(spin_.odds());
@@ -271,6 +272,22 @@ void cabinet::restartSpin(Object* reelName) {
   // A landing or nudge tween still moving this reel would fight the new scroll.
   tweens().stopByTarget(*reelName, false);
   scrollPass(*reelName);
+}
+
+void cabinet::restartReels() {
+  // Where the three reels are the only children of one strip holder (the machine scene's), one
+  // pass over the tween list stops what still moves any of them; the scrolls start after it,
+  // as each reel's own stop and start would leave them.
+  Object* strips = reel[0] ? reel[0]->parent() : nullptr;
+  const bool alone = strips && strips->children().size() == reel.size() && reel[0] != reel[1] && reel[1] != reel[2] &&
+                     reel[0] != reel[2] &&
+                     std::all_of(reel.begin(), reel.end(), [strips](Object* r) { return r && r->parent() == strips; });
+  if (!alone) {
+    for (Object* r : reel) restartSpin(r);
+    return;
+  }
+  tweens().stopByChildren(*strips, false);
+  for (Object* r : reel) scrollPass(*r);
 }
 
 void cabinet::scrollPass(Object& reelObject) {

@@ -145,6 +145,8 @@ class cabinet : public Component {
   bool wheelPhaseDue() const;
   void stepBetDown();
   void checkForcedDraws();
+  // Stops whatever still moves the three reels and starts their scrolls.
+  void restartReels();
   // One pass of a reel's scroll from its start height, which starts the next when it ends.
   void scrollPass(Object& reelObject);
   void landReel(Object* reelName, HalfId stop);

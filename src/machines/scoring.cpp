@@ -152,7 +152,10 @@ Outcome score(const RuleSet& rules, const HalfIds& ids) {
   return scoreClasses(rules, ids, classes);
 }
 
-Outcome scoreClasses(const RuleSet& rules, const HalfIds& ids, const Classes& classes) {
+namespace {
+
+// What a spin's ids decide before the paytable: the classes, the highlight and the wheel.
+Outcome beforePaytable(const RuleSet& rules, const HalfIds& ids, const Classes& classes) {
   Outcome out;
   out.ids = ids;
   out.classes = classes;
@@ -167,60 +170,102 @@ Outcome scoreClasses(const RuleSet& rules, const HalfIds& ids, const Classes& cl
     for (int r = 0; r < kReels; ++r) out.active[r] = contains(hl.activeIds[r], ids[r]);
 
   // The wheel test compares the reel id itself, before any row.
-  if (ids[2] == rules.wheelStop) {
-    out.wheel = true;
-    return out;
-  }
+  if (ids[2] == rules.wheelStop) out.wheel = true;
+  return out;
+}
 
+// The paytable's part of an outcome. It reads the classes only as whole classes (their numbers),
+// gaps and the wheel: never a gap's id, so every gap reads alike here.
+PaytableMatch matchPaytable(const RuleSet& rules, const Classes& c) {
+  PaytableMatch m;
   const Shown shown = specialsShown(rules, c);
   const bool three = threeAlike(c);
   const Section* section = nullptr;
   for (std::size_t s = 0; s < rules.paytable.size(); ++s) {
     if (conditionHolds(rules.paytable[s].when, shown, three)) {
       section = &rules.paytable[s];
-      out.section = static_cast<int>(s);
+      m.section = static_cast<int>(s);
       break;
     }
   }
-  if (section == nullptr) return out;
+  if (section == nullptr) return m;
 
   std::size_t column = 0;
   if (section->columnReel >= 0) {
     const SymbolClass& picker = c[static_cast<std::size_t>(section->columnReel)];
     const auto it = std::find_if(section->columns.begin(), section->columns.end(),
                                  [&](const Column& col) { return picker.is(col.cls); });
-    if (it == section->columns.end()) return out;
+    if (it == section->columns.end()) return m;
     column = static_cast<std::size_t>(it - section->columns.begin());
-    out.column = static_cast<int>(column);
+    m.column = static_cast<int>(column);
   }
 
   const Remaining rem = remainingAfter(*section, shown, c);
   for (std::size_t i = 0; i < section->rows.size(); ++i) {
     const Row& row = section->rows[i];
     if (!rowMatches(row.match, rem, shown)) continue;
-    out.row = static_cast<int>(i);
-    out.multiple = column < row.multiples.size() ? row.multiples[column] : 0;
-    out.coin = row.coin;
+    m.row = static_cast<int>(i);
+    m.multiple = column < row.multiples.size() ? row.multiples[column] : 0;
+    m.coin = row.coin;
     break;
   }
+  return m;
+}
+
+void apply(const PaytableMatch& m, Outcome& out) {
+  out.section = m.section;
+  out.row = m.row;
+  out.column = m.column;
+  out.multiple = m.multiple;
+  out.coin = m.coin;
+}
+
+}  // namespace
+
+Outcome scoreClasses(const RuleSet& rules, const HalfIds& ids, const Classes& classes) {
+  Outcome out = beforePaytable(rules, ids, classes);
+  if (!out.wheel) apply(matchPaytable(rules, out.classes), out);
   return out;
 }
 
 StopClasses::StopClasses(const RuleSet& rules) : rules_(&rules) {
+  std::size_t cells = 1;
   for (int r = 0; r < kReels; ++r) {
-    std::vector<SymbolClass>& reel = classes_[static_cast<std::size_t>(r)];
+    const auto reelIndex = static_cast<std::size_t>(r);
+    std::vector<SymbolClass>& reel = classes_[reelIndex];
     reel.reserve(static_cast<std::size_t>(std::max(rules.stopCount, 0)));
     for (HalfId id = 0; id < rules.stopCount; ++id) reel.push_back(classOf(rules, r, id));
+    // The paytable's classes of the reel: every gap one, as the paytable reads them.
+    std::vector<SymbolClass> kinds;
+    for (const SymbolClass& cls : reel) {
+      const SymbolClass kind = cls.isGap() ? SymbolClass::gap(1) : cls;
+      const auto at = std::find(kinds.begin(), kinds.end(), kind);
+      paytableClass_[reelIndex].push_back(static_cast<std::uint16_t>(at - kinds.begin()));
+      if (at == kinds.end()) kinds.push_back(kind);
+    }
+    paytableClasses_[reelIndex] = kinds.size();
+    cells *= kinds.size();
   }
+  matches_.resize(cells);
 }
 
 Outcome StopClasses::score(const HalfIds& ids) const {
   Classes classes;
+  std::size_t cell = 0;
   for (int r = 0; r < kReels; ++r) {
-    checkStop(*rules_, r, ids[r]);
-    classes[r] = classes_[static_cast<std::size_t>(r)][static_cast<std::size_t>(ids[r])];
+    if (ids[r] < 0 || ids[r] >= rules_->stopCount) checkStop(*rules_, r, ids[r]);  // throws
+    const auto reelIndex = static_cast<std::size_t>(r);
+    const auto stop = static_cast<std::size_t>(ids[r]);
+    classes[r] = classes_[reelIndex][stop];
+    cell = cell * paytableClasses_[reelIndex] + paytableClass_[reelIndex][stop];
   }
-  return scoreClasses(*rules_, ids, classes);
+  Outcome out = beforePaytable(*rules_, ids, classes);
+  if (out.wheel) return out;
+  // Worked out the first time its classes come up, then read.
+  std::optional<PaytableMatch>& match = matches_[cell];
+  if (!match) match = matchPaytable(*rules_, out.classes);
+  apply(*match, out);
+  return out;
 }
 
 Outcome score(const RuleSet& rules, float id1, float id2, float id3) {

@@ -35,9 +35,20 @@ Outcome score(const RuleSet& rules, const HalfIds& ids);
 // The same for the cabinet's float fields; std::invalid_argument for an id off the half steps.
 Outcome score(const RuleSet& rules, float id1, float id2, float id3);
 
+// The paytable's part of an outcome: the section, row, column and multiple, and the coin effect.
+struct PaytableMatch {
+  int section = -1;
+  int row = -1;
+  int column = -1;
+  int multiple = 0;
+  bool coin = false;
+};
+
 // Every stop's class on each reel, read once through classOf, for a caller that scores every
 // spin of one machine (the cabinet): score() gives what score(rules, ids) gives, the same
-// error for an id that is not a stop included.
+// error for an id that is not a stop included. The paytable's part of an outcome is kept for
+// each combination of classes once met (a few thousand at the most), not worked out again.
+// One object is for one thread: score() fills that store.
 class StopClasses {
  public:
   explicit StopClasses(const RuleSet& rules);
@@ -46,6 +57,11 @@ class StopClasses {
  private:
   const RuleSet* rules_;
   std::array<std::vector<SymbolClass>, kReels> classes_;
+  // Each stop's class as the paytable reads it (gaps alike), numbered per reel, and how many.
+  std::array<std::vector<std::uint16_t>, kReels> paytableClass_;
+  std::array<std::size_t, kReels> paytableClasses_{};
+  // By the three reels' paytable classes.
+  mutable std::vector<std::optional<PaytableMatch>> matches_;
 };
 
 // The procedure behind score() for a caller that has already read the classes with classOf

@@ -50,6 +50,35 @@ SpinWin winOf(const Outcome& outcome, std::int32_t bet, bool doubled, std::int32
   return w;
 }
 
+namespace {
+constexpr std::uint8_t kFastSpinReel1 = 1u << 3;
+constexpr std::uint8_t kFastSpinReel2 = 1u << 4;
+bool contains(const std::vector<HalfId>& ids, HalfId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+}  // namespace
+
+SpinModel::SpinModel(const RuleSet& rules) : rules_(&rules) {
+  stopFlags_.resize(static_cast<std::size_t>(std::max(rules.stopCount, 0)));
+  for (HalfId id = 0; id < rules.stopCount; ++id) {
+    std::uint8_t& f = stopFlags_[static_cast<std::size_t>(id)];
+    for (int r = 0; r < kReels; ++r)
+      if (isJackpotStop(rules, r, id)) f = static_cast<std::uint8_t>(f | (1u << r));
+    if (contains(rules.fastSpinStops[0], id)) f |= kFastSpinReel1;
+    if (contains(rules.fastSpinStops[1], id)) f |= kFastSpinReel2;
+  }
+}
+
+bool SpinModel::jackpotAt(int reel, HalfId stop) const {
+  if (stop < 0 || stop >= rules_->stopCount) return isJackpotStop(*rules_, reel, stop);  // its error
+  return (stopFlags_[static_cast<std::size_t>(stop)] >> reel & 1u) != 0;
+}
+
+bool SpinModel::fastSpinAt(HalfId id1, HalfId id2) const {
+  const auto stop = [this](HalfId id) { return id >= 0 && id < rules_->stopCount; };
+  if (!stop(id1) || !stop(id2)) return fastSpinDue(*rules_, id1, id2);  // its error
+  return (stopFlags_[static_cast<std::size_t>(id1)] & kFastSpinReel1) != 0 &&
+         (stopFlags_[static_cast<std::size_t>(id2)] & kFastSpinReel2) != 0;
+}
+
 void SpinModel::begin(SpinDraws& draws) {
   // The spin button stays off from a spin's start to the end of its count.
   assert(!running() && "one spin at a time");
@@ -81,9 +110,9 @@ const SpinEvent& SpinModel::next(SpinDraws& draws) {
       e.kind = SpinEvent::Kind::ReelStopped;
       e.reel = reel;
       e.stop = stop;
-      e.jackpot = isJackpotStop(*rules_, reel, stop);
+      e.jackpot = jackpotAt(reel, stop);
       if (reel == 1) {
-        fastSpin_ = fastSpinDue(*rules_, ids_[0], ids_[1]);
+        fastSpin_ = fastSpinAt(ids_[0], ids_[1]);
         e.fastSpinDue = fastSpin_;
       }
       step_ = reel == 0 ? Step::Reel2 : Step::Reel3;
@@ -106,7 +135,7 @@ const SpinEvent& SpinModel::next(SpinDraws& draws) {
       ids_[2] = stop;
       e.kind = SpinEvent::Kind::ReelStopped;
       e.afterFastSpin = step_ == Step::FastReel3;
-      e.jackpot = isJackpotStop(*rules_, 2, stop);
+      e.jackpot = jackpotAt(2, stop);
       afterThirdStop();
       break;
     }

@@ -145,7 +145,7 @@ SpinWin winOf(const Outcome& outcome, std::int32_t bet, bool doubled, std::int32
 
 class SpinModel {
  public:
-  explicit SpinModel(const RuleSet& rules) : rules_(&rules) {}
+  explicit SpinModel(const RuleSet& rules);
 
   const RuleSet& rules() const { return *rules_; }
 
@@ -172,8 +172,14 @@ class SpinModel {
   enum class Step : std::uint8_t { Idle, Reel1, Reel2, Reel3, FastReel3, Nudge, Score };
   HalfId drawStop(SpinDraws& draws) { return draws.draw(rules_->stopCount); }
   void afterThirdStop();
+  // isJackpotStop and fastSpinDue, read from the flags for a stop of the machine.
+  bool jackpotAt(int reel, HalfId stop) const;
+  bool fastSpinAt(HalfId id1, HalfId id2) const;
 
   const RuleSet* rules_;
+  // Every stop's flags, read once from the rule set: bit r a jackpot stop of reel r, bits 3 and
+  // 4 the fast spin's stops of reels 1 and 2.
+  std::vector<std::uint8_t> stopFlags_;
   Step step_ = Step::Idle;
   double wait_ = 0;
   std::int32_t odds_ = 0;

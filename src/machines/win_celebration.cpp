@@ -109,6 +109,7 @@ void winCelebration::burst(const WinTier& tier) {
       fall.duration = 1.0 + 0.6 * fraction(i * 0.381966);
       fall.delay = window * fraction(i * 0.618034);
       fall.ease = Ease::Linear;
+      fall.key = coins->id();
       tweens().start(std::move(fall), runtime().gameTime());
     }
     ++i;
@@ -117,7 +118,9 @@ void winCelebration::burst(const WinTier& tier) {
 
 void winCelebration::hideCoins() {
   if (!coins) return;
-  tweens().stopByChildren(*coins, false);
+  // Only the burst moves the coins, and every fall carries the layer's id as its key: one
+  // stop by key ends them, where a stop by children sorted the coins' ids at every dismiss.
+  tweens().stopByKey(coins->id(), false);
   coins->setShown(false);
 }
 

@@ -106,15 +106,17 @@ std::string quotedKey(std::string_view key) {
 // by its place, so that neither reading it back nor applying it looks the key up again.
 class MemoryStore::Copy final : public KeyValueStore {
  public:
-  // Borrows the store's spare lists (a change made from inside a change finds them taken and
-  // starts its own) and gives them back emptied, their room kept.
+  // Works in the store's spare lists unless a change further out already does (a change made
+  // from inside a change starts lists of its own), and leaves them empty, their room kept.
   Copy(const Values& values, const LogFn& log, Scratch& spare)
-      : values_(values), log_(log), spare_(spare), scratch_(std::exchange(spare, {})) {}
+      : values_(values), log_(log), scratch_(spare.inUse ? own_ : spare) {
+    scratch_.inUse = true;
+  }
   ~Copy() override {
     scratch_.sets.clear();
     scratch_.spins.clear();
     scratch_.totals.clear();
-    spare_ = std::move(scratch_);
+    scratch_.inUse = false;
   }
   Copy(const Copy&) = delete;
   Copy& operator=(const Copy&) = delete;
@@ -184,8 +186,8 @@ class MemoryStore::Copy final : public KeyValueStore {
   }
   const Values& values_;
   const LogFn& log_;
-  Scratch& spare_;
-  Scratch scratch_;
+  Scratch own_;  // for a change inside a change
+  Scratch& scratch_;
 };
 
 bool MemoryStore::has(std::string_view key) const { return slotOf(values_, key) != kNotHeld; }

@@ -57,6 +57,7 @@ class MemoryStore final : public KeyValueStore {
     std::vector<Set> sets;
     std::vector<SpinRecord> spins;
     std::vector<PlayTotals> totals;
+    bool inUse = false;  // a change is recording in it
   };
   bool fail(const std::string& what);
   void log(const std::string& line) const {

@@ -40,12 +40,11 @@ constexpr std::array<char, 3000> kGroups = [] {
   return t;
 }();
 
-std::string formatN0(std::int64_t value) {
-  // Groups and commas into a stack buffer from the last group back, then the text made once at
-  // its final length: a meter's text is built on every change, and most fit the string's own
-  // room without an allocation.
-  char text[32];  // 20 digits, 6 commas and a sign at most
-  char* const end = text + sizeof text;
+namespace {
+// Writes the "n0" text of `value` so that it ends at `end` (room for 32 characters before it)
+// and returns where it begins.
+char* writeN0(char* const end, std::int64_t value) {
+  // Groups and commas from the last group back.
   char* at = end;
   std::uint64_t rest = magnitude(value);
   while (rest >= 1000) {
@@ -62,7 +61,23 @@ std::string formatN0(std::int64_t value) {
   std::memcpy(at, &kGroups[3 * lead], 3);
   at += lead >= 100 ? 0 : lead >= 10 ? 1 : 2;
   if (value < 0) *--at = '-';
-  return std::string(at, end);
+  return at;
+}
+constexpr std::size_t kN0Room = 32;  // 20 digits, 6 commas and a sign at most
+}  // namespace
+
+std::string formatN0(std::int64_t value) {
+  // Into a stack buffer, then the text made once at its final length: a meter's text is built
+  // on every change, and most fit the string's own room without an allocation.
+  char text[kN0Room];
+  char* const end = text + sizeof text;
+  return std::string(writeN0(end, value), end);
+}
+
+void appendN0(std::string& out, std::int64_t value) {
+  char text[kN0Room];
+  char* const end = text + sizeof text;
+  out.append(writeN0(end, value), end);
 }
 
 std::string formatN0(double value) { return formatN0(saturateToInt64(std::round(value))); }

@@ -8,6 +8,8 @@ namespace velmora {
 
 // "n0": thousands separated by ",", no decimals. 1234567 -> "1,234,567"; -5000 -> "-5,000".
 std::string formatN0(std::int64_t value);
+// The same appended to `out`: a text rebuilt in a string that keeps its room allocates nothing.
+void appendN0(std::string& out, std::int64_t value);
 // "n0" of a float: its exact value rounded half away from zero (never to seven digits).
 std::string formatN0(double value);
 // Plain decimal digits: 10000 -> "10000".

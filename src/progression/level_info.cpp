@@ -120,13 +120,16 @@ void levelInfo::showEarned(int points) {
     gain.insert(gain.begin(), '+');  // appended, not "+" + text: g++ 12 warns of a false overlap there
     xpGain->setText(gain + " XP");
   }
-  // A new spin starts the line over: the earlier one goes at once, fading or not.
+  // A new spin starts the line over: the earlier one goes at once, fading or not. While the
+  // earlier one still waits to fade, no fade has begun since the last spin stopped them all:
+  // there is no tween to look for.
+  const bool fading = earnedFade_ == 0;
   stopSequence(earnedFade_);
   earnedFade_ = 0;
   Object* shown = points > 0 ? xpGain : xpHint;
   for (Object* o : {xpGain, xpHint})
     if (o && o->shownSelf()) {
-      tweens().stopByTarget(*o, false);
+      if (fading) tweens().stopByTarget(*o, false);
       if (o != shown) o->setShown(false);  // the one shown again stays: showing wakes the scene's start-ups
     }
   if (!shown) return;

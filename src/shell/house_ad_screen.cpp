@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/ads.h"
 #include "platform/runtime.h"
@@ -13,11 +14,10 @@ namespace {
 void show(Object* o, bool shown) {
   if (o) o->setShown(shown);
 }
-// "Closes in 2": whole seconds left, rounded up; empty when the layer does not close it itself.
-std::string closesIn(const AdNetwork& net, double shownAt, double length, double now, const char* what) {
-  if (net.mode() != AdAnswerMode::Fill) return "";
-  const int left = std::max(0, static_cast<int>(std::ceil(shownAt + length - now - 1e-9)));
-  return std::string(what) + " " + std::to_string(left);
+// Whole seconds left, rounded up; -1 when the layer does not close the page itself (no countdown).
+int secondsLeft(const AdNetwork& net, double shownAt, double length, double now) {
+  if (net.mode() != AdAnswerMode::Fill) return -1;
+  return std::max(0, static_cast<int>(std::ceil(shownAt + length - now - 1e-9)));
 }
 // The network's screen and which page shows of it.
 struct Pages {
@@ -60,7 +60,8 @@ void houseAdScreen::update() {
   show(video, vid);
   const double now = runtime().gameTime();
   if (inter && interCountdown)
-    interCountdown->setText(closesIn(*net, s.interstitialShownAt, net->timing().interstitialLength, now, "CLOSES IN"));
+    showCountdown(*interCountdown, interLeft_, secondsLeft(*net, s.interstitialShownAt, net->timing().interstitialLength, now),
+                  "CLOSES IN");
   if (vid) {
     const double length = net->timing().videoLength;
     const double played = length > 0 ? std::clamp((now - s.videoShownAt) / length, 0.0, 1.0) : 1.0;
@@ -68,8 +69,16 @@ void houseAdScreen::update() {
       Vec3 sc = videoBar->localScale();
       videoBar->setLocalScale({static_cast<float>(played), sc.y, sc.z});
     }
-    if (videoCountdown) videoCountdown->setText(closesIn(*net, s.videoShownAt, length, now, "REWARD IN"));
+    if (videoCountdown) showCountdown(*videoCountdown, videoLeft_, secondsLeft(*net, s.videoShownAt, length, now), "REWARD IN");
   }
+}
+
+void houseAdScreen::showCountdown(Object& text, int& shownLeft, int left, const char* what) {
+  // "CLOSES IN 2"; empty without a countdown. Made only when the seconds change, not every frame
+  // a page shows.
+  if (left == shownLeft) return;
+  shownLeft = left;
+  text.setText(left < 0 ? std::string() : std::string(what) + " " + std::to_string(left));
 }
 
 bool houseAdScreen::onKey(const KeyEvent& key) {

@@ -31,7 +31,14 @@ class houseAdScreen : public Component {
   bool showing() const;
   // The usual frame: no page up and none asked for.
   bool quiet() const;
+  // Writes a countdown's text for `left` whole seconds (-1: none) unless it already shows them.
+  static void showCountdown(Object& text, int& shownLeft, int left, const char* what);
+
   AdNetwork* net_ = nullptr;  // the runtime's, which outlives every scene
+  // The seconds each countdown's text shows; none written yet.
+  static constexpr int kNotWritten = -2;
+  int interLeft_ = kNotWritten;
+  int videoLeft_ = kNotWritten;
 };
 
 }  // namespace velmora

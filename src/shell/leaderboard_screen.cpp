@@ -36,6 +36,7 @@ bool leaderboardScreen::updateDue() const {
 
 void leaderboardScreen::update() {
   const bool open = services_ && services_->leaderboardScreenShown();
+  if (open == open_ && (!page || page->shownSelf() == open)) return;  // the usual frame: as it was
   if (open && !open_) fill();
   open_ = open;
   show(page, open);

@@ -1,7 +1,10 @@
 // The session line: the runtime's real time since launch and the wallet's net of wins and bets.
 #include "shell/session_clock.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "platform/number_format.h"
 #include "platform/runtime.h"
@@ -9,20 +12,49 @@
 
 namespace velmora {
 
-std::string sessionClock::textFor(double seconds, std::int64_t net) {
-  // Built by appending, not printf: it runs at every bet and every pay.
-  const auto minutes = static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60));
-  std::string out = "Played ";
+namespace {
+
+long long minutesOf(double seconds) { return static_cast<long long>(std::floor(std::max(seconds, 0.0) / 60)); }
+
+// "Played 1 h 05 min, net ", written into a stack buffer and then over a string that keeps its
+// room, not printf nor appended piece by piece: the line is made at every bet and every pay.
+void writeHead(std::string& out, long long minutes) {
+  char head[80];
+  char* const end = head + sizeof head;
+  char* at = head;
+  // Room enough for the longest count of minutes; the bound only keeps every write inside.
+  const auto put = [&at, end](std::string_view part) {
+    if (part.size() > static_cast<std::size_t>(end - at)) return;
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  };
+  put("Played ");
   if (minutes >= 60) {
-    out += std::to_string(minutes / 60);
-    out += minutes % 60 < 10 ? " h 0" : " h ";
-    out += std::to_string(minutes % 60);
+    at = std::to_chars(at, end, minutes / 60).ptr;
+    put(minutes % 60 < 10 ? " h 0" : " h ");
+    at = std::to_chars(at, end, minutes % 60).ptr;
   } else {
-    out += std::to_string(minutes);
+    at = std::to_chars(at, end, minutes).ptr;
   }
-  out += " min, net ";
+  put(" min, net ");
+  out.assign(head, at);
+}
+
+void appendNet(std::string& out, std::int64_t net) {
   if (net > 0) out += '+';
-  out += formatN0(net);
+  appendN0(out, net);
+}
+
+}  // namespace
+
+void sessionClock::writeText(std::string& out, double seconds, std::int64_t net) {
+  writeHead(out, minutesOf(seconds));
+  appendNet(out, net);
+}
+
+std::string sessionClock::textFor(double seconds, std::int64_t net) {
+  std::string out;
+  writeText(out, seconds, net);
   return out;
 }
 
@@ -49,10 +81,20 @@ Sequence sessionClock::tick() {
 
 void sessionClock::show() {
   if (!line || !wallet_) return;
-  std::string text = textFor(runtime().realTime(), wallet_->sessionNet());
-  if (text == shown_) return;
-  shown_ = std::move(text);
-  line->setText(shown_);
+  // The head turns once a minute: it is kept, and the net written again after it.
+  const long long minutes = minutesOf(runtime().realTime());
+  if (minutes != headMinutes_) {
+    writeHead(text_, minutes);
+    headMinutes_ = minutes;
+    headSize_ = text_.size();
+  } else {
+    text_.resize(headSize_);
+  }
+  appendNet(text_, wallet_->sessionNet());
+  if (text_ == shown_) return;
+  // Assigned into the strings' own room: neither the line nor what it shows allocates.
+  shown_.assign(text_);
+  line->text().value.assign(shown_);
 }
 
 }  // namespace velmora

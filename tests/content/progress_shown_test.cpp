@@ -92,6 +92,30 @@ TEST(ProgressShown, ASpinShowsTheExperienceItsBetEarnedOrThatTheSmallestEarnsNon
   EXPECT_FALSE(gain.shownSelf());
 }
 
+TEST(ProgressShown, ASpinWhileTheHintFadesOrWaitsShowsItAgainForItsWholeTime) {
+  GameFixture g;
+  g.open("machine2");
+  Object& hint = g.find("xpHint");
+  auto spin = [&] {
+    g.t.runUntil([&] { return g.cab().spinBtn->button().interactable; });
+    g.tap("spinBtn");
+    ASSERT_TRUE(hint.shownSelf());
+    EXPECT_EQ(hint.alpha(), 1.0f);
+  };
+  spin();
+  g.t.runUntil([&] { return hint.alpha() < 1.0f; });  // its fade has begun
+  spin();
+  g.t.run(1);  // past where the first fade would have hidden it
+  EXPECT_TRUE(hint.shownSelf());
+  EXPECT_EQ(hint.alpha(), 1.0f);
+  spin();  // the second one still waits to fade
+  g.t.run(1.5);
+  EXPECT_TRUE(hint.shownSelf());
+  EXPECT_EQ(hint.alpha(), 1.0f);
+  g.t.run(1);
+  EXPECT_FALSE(hint.shownSelf());
+}
+
 TEST(ProgressShown, TheLevelUpPopupNamesTheMachineItsLevelOpens) {
   struct Case {
     std::int32_t from;

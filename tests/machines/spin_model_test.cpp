@@ -112,6 +112,30 @@ TEST(SpinModel, AsksForOddsSymbolOddAndEachStopInTheirRanges) {
   EXPECT_EQ(spin.drawsAhead(std::nullopt, 0).size(), 5u);
 }
 
+// Every machine's every first and second stop, and every third: the stops' jackpot lights and
+// the fast spin as the rule set's own tests give them.
+TEST(SpinModel, FlagsEachStopAsTheRuleSetDoes) {
+  for (int m = 1; m <= kMachineCount; ++m) {
+    const RuleSet& rules = ruleSet(m);
+    SpinModel spin(rules);
+    for (HalfId a = 0; a < rules.stopCount; ++a)
+      for (HalfId b = 0; b < rules.stopCount; ++b) {
+        const HalfId c = (a + b) % rules.stopCount;  // every third stop comes up across the pairs
+        ListedDraws source({0, 0, a, b, c, c});
+        spin.begin(source);
+        while (spin.running()) {
+          const SpinEvent& e = spin.next(source);
+          if (e.kind != SpinEvent::Kind::ReelStopped) continue;
+          SCOPED_TRACE("machine" + std::to_string(m) + " " + std::to_string(a) + " " + std::to_string(b));
+          ASSERT_EQ(e.jackpot, isJackpotStop(rules, e.reel, e.stop)) << "reel " << e.reel + 1;
+          if (e.reel == 1) {
+            ASSERT_EQ(e.fastSpinDue, fastSpinDue(rules, a, b));
+          }
+        }
+      }
+  }
+}
+
 TEST(SpinModel, DrawsEachStopOnlyWhenItsEventIsTaken) {
   // The stream is read at the frame each reel stops, as the runtime's other draws interleave.
   SpinModel spin(ruleSet(2));

@@ -35,7 +35,12 @@ TEST(FormatN0, IntegersGetThousandsSeparators) {
       {std::numeric_limits<std::int64_t>::max(), "9,223,372,036,854,775,807"},
       {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},
   };
-  for (const auto& c : cases) EXPECT_EQ(formatN0(c.value), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatN0(c.value), c.text) << c.value;
+    std::string appended = "net ";
+    appendN0(appended, c.value);
+    EXPECT_EQ(appended, "net " + c.text) << c.value;
+  }
 }
 
 TEST(FormatN0, FloatsShowTheirExactValueRoundedHalfAwayFromZero) {

@@ -143,8 +143,16 @@ TEST(WinCelebration, ATapOnTheReelsOrAKeyDismissesItAndTheKeyStillReachesTheCabi
   g.tap("spinBtn");
   g.t.runUntil([&] { return g.cab().countPending(); });
   g.t.run(0.1);
+  Object& coins = g.find("coins");
+  auto coinsFalling = [&] {
+    std::size_t n = 0;
+    for (const ObjectPtr& coin : coins.children()) n += g.t.scene().tweens().countForTarget(*coin);
+    return n;
+  };
+  ASSERT_GT(coinsFalling(), 0u);
   g.tap("dismissWin");
   EXPECT_FALSE(g.find("winOverlay").shownSelf());
+  EXPECT_EQ(coinsFalling(), 0u);  // no coin goes on falling under the hidden layer
 
   // During auto spin Space is STOP AUTO: it ends the overlay and auto spin alike.
   GameFixture k(twice(kEpic, kSmall));

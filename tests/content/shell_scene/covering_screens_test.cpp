@@ -103,6 +103,7 @@ TEST(CoveringScreens, TheInterstitialCoversTheSceneWithItsCountdownAndItsXCloses
   g.t.run(1.0);  // the machine scene has loaded under it
   ASSERT_EQ(g.t.scene().name(), "machine1");
   ASSERT_TRUE(shown(g, "houseAd"));
+  EXPECT_EQ(textOf(g, "serviceScreens/houseAd/interCountdown"), "CLOSES IN 1");
   g.tap("closeAd");
   g.t.frame();
   EXPECT_FALSE(shown(g, "houseAd"));
