@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ struct PlayedProfile : ::testing::Test {
   TempDir data;
   std::string dir = data.path.string();
   void SetUp() override {
-    const std::string script = std::string(VELMORA_SOURCE_DIR) + "/examples/auto-spin.txt";
+    const std::string script = (std::filesystem::path(VELMORA_SOURCE_DIR) / "examples" / "auto-spin.txt").string();
     ASSERT_EQ(runVelmora({"--headless", "--scene", "machine3", "--seed", "11", "--data-dir", dir, "--script", script}).status, 0);
   }
   testing::RunResult run(std::vector<std::string> args) {
