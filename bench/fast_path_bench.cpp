@@ -190,4 +190,11 @@ void BM_FastPathWorkers(benchmark::State& state) {
 BENCHMARK(BM_FastPathWorkers)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+double bench::bareLoopSeconds(int threads) {
+  static const std::vector<std::int16_t> pays = payTable(kMachine);
+  const auto stops = static_cast<std::uint32_t>(ruleSet(kMachine).stopCount);
+  return bareOnThreads(threads, pays, stops);
+}
+
 }  // namespace velmora

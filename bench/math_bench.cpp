@@ -52,7 +52,8 @@ void BM_FullGame(benchmark::State& state) {
 BENCHMARK(BM_FullGame)->Arg(1)->Arg(4)->Arg(15)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // T full games at once against T times one game alone, timed in turns so that a busy neighbour
-// slows both (the goal at 8: at least 0.8 of linear on an idle machine).
+// slows both (the goal at 8: at least 0.8 of linear on an idle machine); beside it the fast
+// path's bare loop on as many threads, which bounds the figure on a shared machine.
 void BM_FullGameWorkers(benchmark::State& state) {
   SimCommandOptions o;
   o.machine = 3;
@@ -66,14 +67,17 @@ void BM_FullGameWorkers(benchmark::State& state) {
     benchmark::DoNotOptimize(runSimulation(options));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
-  double all = 0, single = 0;
+  double all = 0, single = 0, bareAll = 0, bareSingle = 0;
   for (auto _ : state) {
     const double a = seconds(o);
     single += seconds(one);
+    bareAll += bench::bareLoopSeconds(o.threads);
+    bareSingle += bench::bareLoopSeconds(1);
     state.SetIterationTime(a);
     all += a;
   }
   bench::reportWorkers(state, o.threads, all, o.spins, single, one.spins);
+  state.counters["bare_of_linear"] = bareSingle / bareAll;  // the machine's own bound in the same minutes
 }
 BENCHMARK(BM_FullGameWorkers)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 

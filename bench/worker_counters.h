@@ -7,6 +7,11 @@
 
 namespace velmora::bench {
 
+// Seconds for `threads` bare fast-path loops at once (the fast path's reference, 20 million
+// spins each, on threads of this process): beside a workers' figure, how far the machine itself
+// scales in the same minutes.
+double bareLoopSeconds(int threads);
+
 // `all` and `single` are the seconds summed over the iterations for T workers playing `spins`
 // in all and for one worker playing `oneSpins` alone.
 inline void reportWorkers(benchmark::State& state, int threads, double all, std::int64_t spins, double single,
