@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/svg_art.h"
 #include "sdl/sdl_test_support.h"
 
 namespace velmora::test {
@@ -170,7 +171,7 @@ TEST_F(RasterCacheTest, ALargeRasterIsKeptAndReadBackAsItWasMadeASmallOneIsNot) 
   EXPECT_EQ(entries().size(), 1u);
   {  // what comes back is the entry's: mark its first pixel
     std::fstream f(entries().front(), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(20);  // past the header
+    f.seekp(24);  // past the header
     f.put(static_cast<char>(made[0].r ^ 0xff));
   }
   EXPECT_EQ(rasterised("splashBackground", 1280).front().r, made[0].r ^ 0xff);
@@ -193,6 +194,7 @@ TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
       {"not an entry", [](std::fstream& f) { f.seekp(0), f.write("JUNK", 4); }},
       {"a larger size than its pixels", [](std::fstream& f) { f.seekp(12), f.write("\xff\x7f\x00\x00", 4); }},
       {"bytes beyond its pixels", [&](std::fstream&) { std::filesystem::resize_file(entry, size + 7); }},
+      {"traits of an unknown kind", [](std::fstream& f) { f.seekp(20), f.write("\x04\x00\x00\x00", 4); }},
   };
   for (const Damage& d : damages) {
     {
@@ -201,6 +203,33 @@ TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
     }
     EXPECT_EQ(rasterised("splashBackground", 1280), made) << d.what;
     EXPECT_EQ(std::filesystem::file_size(entry), size) << d.what << ": not replaced";
+  }
+}
+
+TEST_F(RasterCacheTest, AnEntryKeepsTheTraitsFoundWhenItWasMade) {
+  struct Case {
+    std::string sprite;
+    int width;
+    art::RasterTraits expected;
+  };
+  // A background, art with open corners, and a shade of one colour stretched over the screen.
+  const std::vector<Case> cases{
+      {"splashBackground", 1280, {true, false}},
+      {"wheel", 600, {false, false}},
+      {"popupShade", 1280, {true, true}},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    ASSERT_TRUE(art::readSvg(c.sprite, svg)) << c.sprite;
+    const std::size_t before = entries().size();
+    const art::RasterSurface made = art::rasterise(svg, c.width);
+    ASSERT_TRUE(made) << c.sprite;
+    EXPECT_EQ(made.traits(), c.expected) << c.sprite << " as made";
+    ASSERT_EQ(entries().size(), before + 1) << c.sprite << " not kept";
+    const art::RasterSurface read = art::rasterise(svg, c.width);
+    ASSERT_TRUE(read) << c.sprite;
+    EXPECT_EQ(read.traits(), c.expected) << c.sprite << " as read back";
+    EXPECT_EQ(art::traitsOf(read.get()), c.expected) << c.sprite << ": the pixels read back say otherwise";
   }
 }
 
