@@ -76,8 +76,10 @@ bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPo
 
 }  // namespace
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
-    : renderer_(renderer), geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }) {
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::unique_ptr<FontOpening> font)
+    : renderer_(renderer),
+      geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }),
+      fontOpening_(font ? std::move(font) : std::make_unique<FontOpening>(firstTextsPath())) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
@@ -112,7 +114,7 @@ void SceneDrawer::dropTextures() {
 bool SceneDrawer::ensureFont() {
   if (font_.font || fontTried_) return font_.font != nullptr;
   fontTried_ = true;
-  font_ = fontOpening_.take();
+  font_ = fontOpening_->take();
   if (!font_.warning.empty()) warnOnce(font_.warning);
   return font_.font != nullptr;
 }
@@ -154,6 +156,7 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
 }
 
 void SceneDrawer::endFrame() {
+  if (frame_ == 1) keepFirstTexts();
   ++frame_;
   // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
   for (auto it = turned_.begin(); it != turned_.end();) {
@@ -438,35 +441,35 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   e.boxPx = boxPx;
   e.align = static_cast<int>(align);
   e.renderedPx = static_cast<float>(px);
-  bool multiline = value.find('\n') != std::string::npos;
-  auto render = [&](int size) -> SDL_Surface* {
-    font_.fonts->setFontSize(font_.font, size);
-    const SDL_Color white{255, 255, 255, 255};
-    if (!multiline) return font_.fonts->renderBlended(font_.font, value.c_str(), white);
-    font_.fonts->setWrappedAlign(font_.font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                               : TTF_WRAPPED_ALIGN_CENTER);
-    return font_.fonts->renderBlendedWrapped(font_.font, value.c_str(), white, 0);
-  };
-  int size = px;
-  SDL_Surface* s = render(size);
-  // A text wider than its object's width is set smaller until it fits (meters of any balance).
-  for (int tries = 0; s && boxPx > 0 && s->w > boxPx && size > 1 && tries < 4; ++tries) {
-    size = std::max(1, static_cast<int>(std::floor(size * static_cast<float>(boxPx) / s->w)));
-    SDL_FreeSurface(s);
-    s = render(size);
-  }
+  const SurfacePtr s = textSurface(TextLook{value, px, boxPx, align});
   if (!s) return nullptr;
-  e.tex = textureOf(renderer_, s, software_);
+  e.tex = textureOf(renderer_, s.get(), software_);
   ++texturesMade_;
   e.w = s->w;
   e.h = s->h;
-  SDL_FreeSurface(s);
   if (e.tex) {
     SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
   }
   return &e;
+}
+
+// A text set ahead by the font's thread if it guessed it, else set now; in the first frame noted
+// for the next launch.
+SurfacePtr SceneDrawer::textSurface(const TextLook& look) {
+  if (frame_ == 1) firstTexts_.push_back(look);
+  for (auto& [ahead, surface] : font_.ahead)
+    if (surface && ahead == look) return std::move(surface);
+  return renderText(font_, look);
+}
+
+// The texts set ahead and not drawn go; the list is written again only when the first frame
+// drew others than it named.
+void SceneDrawer::keepFirstTexts() {
+  font_.ahead.clear();
+  if (!firstTexts_.empty() && firstTexts_ != font_.listed) writeFirstTexts(firstTextsPath(), firstTexts_);
+  firstTexts_ = {};
+  font_.listed = {};
 }
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "platform/runtime.h"
+#include "platform/sdl/first_texts.h"
+#include "platform/sdl/game_font.h"
 #include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
@@ -44,8 +46,8 @@ bool isBackKey(const SDL_Keysym& k) {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-      : window_(window), renderer_(renderer), drawer_(std::make_unique<SceneDrawer>(renderer)),
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<FontOpening> font)
+      : window_(window), renderer_(renderer), drawer_(std::make_unique<SceneDrawer>(renderer, std::move(font))),
         audio_(std::make_shared<MixerAudio>()) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -360,6 +362,8 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   // (sooner, they would hold up SDL's own loading of its video back end).
   late::prefetch(kImageLibraryFile);
   late::prefetch(kFontLibraryFile);
+  // The font opens, and the last first frame's texts are set, while the renderer starts.
+  auto font = std::make_unique<FontOpening>(firstTextsPath());
   SDL_Renderer* renderer = nullptr;
   if (!software) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -376,7 +380,7 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::make_unique<SdlWindow>(window, renderer);
+  return std::make_unique<SdlWindow>(window, renderer, std::move(font));
 }
 
 }  // namespace velmora

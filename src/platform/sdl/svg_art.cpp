@@ -20,6 +20,7 @@
 
 #include "platform/sdl/pixel_image.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/whole_file.h"
 
 #ifndef VELMORA_ART_DIR
 #define VELMORA_ART_DIR "src/content/art"
@@ -188,12 +189,7 @@ void trimCache(const std::filesystem::path& dir) {
 // Written whole under another name, then renamed: a reader never sees half an entry.
 void writeRaster(const std::string& path, const SDL_Surface* s, const RasterTraits& traits) {
   if (s->format->BytesPerPixel != 4) return;
-  std::error_code ec;
-  const std::filesystem::path target(path);
-  std::filesystem::create_directories(target.parent_path(), ec);
-  const std::filesystem::path part = target.string() + ".part" + std::to_string(getpid());
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+  const bool written = replaceWhole(path, [&](std::ostream& out) {
     RasterHeader h{};
     std::memcpy(h.magic, kMagic, 4);
     h.layout = kLayout;
@@ -204,15 +200,8 @@ void writeRaster(const std::string& path, const SDL_Surface* s, const RasterTrai
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     for (int y = 0; out && y < s->h; ++y)
       out.write(static_cast<const char*>(s->pixels) + y * s->pitch, static_cast<std::streamsize>(s->w) * 4);
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(part, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(part, target, ec);
-  if (ec) std::filesystem::remove(part, ec);
-  trimCache(target.parent_path());
+  });
+  if (written) trimCache(std::filesystem::path(path).parent_path());
 }
 
 }  // namespace
