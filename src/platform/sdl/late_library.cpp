@@ -4,6 +4,7 @@
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
@@ -16,6 +17,8 @@ namespace velmora::late {
 #if defined(__EMSCRIPTEN__)
 
 void prefetch(const char*) {}
+HeldOpenings::HeldOpenings() {}
+HeldOpenings::~HeldOpenings() {}
 void* open(const char* file, std::string& why) {
   why = std::string("no ") + file + " in the browser build";
   return nullptr;
@@ -31,6 +34,15 @@ bool findFunction(void*, const char* name, void*& function, std::string& why) {
 namespace {
 
 using Opened = std::pair<void*, std::string>;  // the handle, or why there is none
+
+std::mutex heldMutex;
+std::condition_variable heldEnded;
+int holds = 0;
+
+void waitWhileHeld() {
+  std::unique_lock<std::mutex> lock(heldMutex);
+  heldEnded.wait(lock, [] { return holds == 0; });
+}
 
 Opened openNow(const std::string& file) {
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -49,7 +61,10 @@ std::shared_future<Opened> start(const char* file, bool onThread) {
   std::shared_future<Opened> result;
   if (onThread) {
     try {
-      result = std::async(std::launch::async, openNow, std::string(file)).share();
+      result = std::async(std::launch::async, [name = std::string(file)] {
+                 waitWhileHeld();
+                 return openNow(name);
+               }).share();
     } catch (const std::system_error&) {
       // no thread to be had: opened when first needed
       return {};
@@ -66,6 +81,19 @@ std::shared_future<Opened> start(const char* file, bool onThread) {
 }  // namespace
 
 void prefetch(const char* file) { start(file, true); }
+
+HeldOpenings::HeldOpenings() {
+  std::lock_guard<std::mutex> hold(heldMutex);
+  ++holds;
+}
+
+HeldOpenings::~HeldOpenings() {
+  {
+    std::lock_guard<std::mutex> hold(heldMutex);
+    --holds;
+  }
+  heldEnded.notify_all();
+}
 
 void* open(const char* file, std::string& why) {
   const Opened& opened = start(file, false).get();

@@ -11,6 +11,17 @@ namespace velmora::late {
 
 // Starts opening `file` on a thread of its own, once (nothing in the browser build).
 void prefetch(const char* file);
+
+// While one lives, the threads prefetch starts wait before they open their library. A thread
+// cannot start while a library is being opened (both take the loader's lock: 2 to 5 ms of a
+// start-up), so every thread a start-up wants is started under one, before any opening begins.
+class HeldOpenings {
+ public:
+  HeldOpenings();
+  ~HeldOpenings();  // the held threads go ahead
+  HeldOpenings(const HeldOpenings&) = delete;
+  HeldOpenings& operator=(const HeldOpenings&) = delete;
+};
 // The library's handle (kept for the process), opened now if no thread has; nullptr, and why
 // in `why`, when it cannot be opened.
 void* open(const char* file, std::string& why);

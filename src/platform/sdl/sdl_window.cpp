@@ -359,11 +359,15 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   }
   if (options.onWindowOpen) options.onWindowOpen();
   // The art's and the texts' libraries load on threads of their own while the renderer starts
-  // (sooner, they would hold up SDL's own loading of its video back end).
-  late::prefetch(kImageLibraryFile);
-  late::prefetch(kFontLibraryFile);
-  // The font opens, and the last first frame's texts are set, while the renderer starts.
-  auto font = std::make_unique<FontOpening>(firstTextsPath());
+  // (sooner, they would hold up SDL's own loading of its video back end), and the font opens and
+  // the last first frame's texts are set on a third; all three start before any library opens.
+  std::unique_ptr<FontOpening> font;
+  {
+    const late::HeldOpenings held;
+    late::prefetch(kImageLibraryFile);
+    late::prefetch(kFontLibraryFile);
+    font = std::make_unique<FontOpening>(firstTextsPath());
+  }
   SDL_Renderer* renderer = nullptr;
   if (!software) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -374,6 +378,7 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  prefaulted::offer();  // the frame buffer is made: the next buffer of its size is the background's
   if (!renderer) {
     error = std::string("cannot create a renderer (SDL: ") + SDL_GetError() + ")";
     SDL_DestroyWindow(window);
