@@ -45,7 +45,9 @@ void waitWhileHeld() {
 }
 
 Opened openNow(const std::string& file) {
-  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions bound when first called, as in a library linked to the program: binding every
+  // function of SDL2_image's thirty codec libraries up front made its opening 12.5 ms, not 8.5.
+  void* library = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library) return {library, {}};
   const char* error = dlerror();
   return {nullptr, error ? error : "cannot load " + file};
