@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <functional>
 #include <set>
 
+#include "platform/sdl/late_library.h"
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/svg_art.h"
 #include "sdl/sdl_test_support.h"
 
@@ -150,7 +153,8 @@ class RasterCacheTest : public ::testing::Test {
   std::vector<std::filesystem::path> entries() const {
     std::vector<std::filesystem::path> out;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) out.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec))
+      if (e.path().extension() == ".rgba") out.push_back(e.path());  // the entries, not the rasteriser's note
     return out;
   }
   // The sprite's pixels at that width, or nothing.
@@ -231,6 +235,36 @@ TEST_F(RasterCacheTest, AnEntryKeepsTheTraitsFoundWhenItWasMade) {
     EXPECT_EQ(read.traits(), c.expected) << c.sprite << " as read back";
     EXPECT_EQ(art::traitsOf(read.get()), c.expected) << c.sprite << ": the pixels read back say otherwise";
   }
+}
+
+// In a process of its own, on the cache the test made, where SDL2_image is still opening (held)
+// when the entry is wanted: a rasterise that waited for it would never return (the alarm ends it).
+void anEntryIsReadBeforeTheRasteriserOpens(const char* cache) {
+  ::alarm(20);
+  ::setenv("VELMORA_ART_CACHE_DIR", cache, 1);
+  std::string svg;
+  if (!art::readSvg("splashBackground", svg)) std::exit(3);
+  bool found = false;
+  {
+    const late::HeldOpenings held;
+    late::prefetch(kImageLibraryFile);
+    const art::RasterSurface read = art::rasterise(svg, 1280);
+    found = read && read.get()->w == 1280 && read.get()->h == 720 && read.traits().opaque;
+  }  // the opening goes ahead, so that the process can end
+  std::exit(found ? 0 : 4);
+}
+
+TEST_F(RasterCacheTest, AnEntryIsFoundBeforeTheRasteriserHasOpenedByTheVersionNotedLastTime) {
+  // The child runs this test again from the start: there the cache is the parent's, and
+  // rasterising nothing keeps SDL2_image unopened.
+  constexpr const char* kParentsCache = "VELMORA_TEST_PARENTS_RASTER_CACHE";
+  if (const char* cache = std::getenv(kParentsCache)) anEntryIsReadBeforeTheRasteriserOpens(cache);
+  ASSERT_FALSE(rasterised("splashBackground", 1280).empty());
+  ASSERT_EQ(entries().size(), 1u);
+  ::setenv(kParentsCache, dir_.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(anEntryIsReadBeforeTheRasteriserOpens(dir_.c_str()), ::testing::ExitedWithCode(0), "");
+  ::unsetenv(kParentsCache);
 }
 
 class ArtWindowTest : public WindowFixture {};

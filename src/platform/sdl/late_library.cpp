@@ -3,6 +3,9 @@
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#include <link.h>
+
+#include <chrono>
 
 #include <condition_variable>
 #include <future>
@@ -23,6 +26,8 @@ void* open(const char* file, std::string& why) {
   why = std::string("no ") + file + " in the browser build";
   return nullptr;
 }
+bool done(const char*) { return true; }
+std::string fileOf(void*) { return {}; }
 bool findFunction(void*, const char* name, void*& function, std::string& why) {
   function = nullptr;
   if (why.empty()) why = std::string("no ") + name;
@@ -101,6 +106,23 @@ void* open(const char* file, std::string& why) {
   const Opened& opened = start(file, false).get();
   why = opened.second;
   return opened.first;
+}
+
+bool done(const char* file) {
+  std::shared_future<Opened> opened;
+  {
+    std::lock_guard<std::mutex> hold(openingMutex);
+    auto it = opening.find(file);
+    if (it == opening.end()) return true;
+    opened = it->second;
+  }
+  return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::string fileOf(void* library) {
+  link_map* map = nullptr;
+  if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  return map->l_name;
 }
 
 bool findFunction(void* library, const char* name, void*& function, std::string& why) {

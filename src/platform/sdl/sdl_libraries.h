@@ -23,7 +23,10 @@ struct ImageLibrary {
   decltype(&IMG_LoadSizedSVG_RW) loadSizedSvg = nullptr;
   decltype(&IMG_SavePNG) savePng = nullptr;
   decltype(&IMG_Linked_Version) linkedVersion = nullptr;
+  std::string file;  // where the library was loaded from (native builds)
   static const ImageLibrary* get(std::string& why);
+  // Whether get() would answer at once, without waiting for a thread still opening the library.
+  static bool ready();
 };
 
 struct FontLibrary {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/rasteriser_note.h"
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/whole_file.h"
 
@@ -109,8 +110,7 @@ struct RasterHeader {
   std::uint32_t traits;  // kOpaque, kFlat: found when the raster was made
 };
 
-std::string cachePath(const std::string& svg, int width, const ImageLibrary& images) {
-  const std::string dir = rasterCacheDirectory();
+std::string cachePath(const std::string& dir, const std::string& svg, int width, const RasteriserVersion& v) {
   if (dir.empty()) return {};
   // FNV-1a of the SVG text, the rasteriser's version (a new SDL2_image may draw otherwise) and,
   // past the first, the layout's, so that builds of two layouts side by side keep an entry each
@@ -119,11 +119,9 @@ std::string cachePath(const std::string& svg, int width, const ImageLibrary& ima
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
   for (unsigned char c : svg) mix(c);
   if (kLayout > 1) mix(static_cast<unsigned char>(kLayout));
-  if (const SDL_version* v = images.linkedVersion()) {
-    mix(v->major);
-    mix(v->minor);
-    mix(v->patch);
-  }
+  mix(static_cast<unsigned char>(v.major));
+  mix(static_cast<unsigned char>(v.minor));
+  mix(static_cast<unsigned char>(v.patch));
   char name[64];
   std::snprintf(name, sizeof name, "/%016llx-%d.rgba", static_cast<unsigned long long>(h), width);
   return dir + name;
@@ -281,20 +279,31 @@ std::string rasterCacheDirectory() {
 
 RasterSurface rasterise(const std::string& svg, int width) {
   if (width < 1) width = 1;
+  const std::string dir = rasterCacheDirectory();
+  // While SDL2_image is still opening, an entry is found by the version the last launch noted.
+  std::string noted;
+  if (!dir.empty() && !ImageLibrary::ready())
+    if (const std::optional<RasteriserVersion> v = notedVersion(dir)) {
+      noted = cachePath(dir, svg, width, *v);
+      if (RasterSurface s = readRaster(noted)) return s;
+    }
   std::string why;
   const ImageLibrary* images = ImageLibrary::get(why);
   if (!images) {
     SDL_SetError("%s", why.c_str());
     return {};
   }
-  const std::string cached = cachePath(svg, width, *images);
-  if (!cached.empty())
+  RasteriserVersion version;
+  if (const SDL_version* v = images->linkedVersion()) version = {v->major, v->minor, v->patch};
+  const std::string cached = cachePath(dir, svg, width, version);
+  if (!cached.empty() && cached != noted)
     if (RasterSurface s = readRaster(cached)) return s;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return {};
   SDL_Surface* s = images->loadSizedSvg(rw, width, 0);
   SDL_RWclose(rw);
   if (!s) return {};
+  noteVersion(dir, images->file, version);  // as each raster is made: a note gone comes back
   const RasterTraits traits = traitsOf(s);
   if (!cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s, traits);
   return RasterSurface(s, traits);
