@@ -26,7 +26,7 @@ void* open(const char* file, std::string& why) {
   why = std::string("no ") + file + " in the browser build";
   return nullptr;
 }
-bool done(const char*) { return true; }
+bool opened(const char*) { return true; }
 std::string fileOf(void*) { return {}; }
 bool findFunction(void*, const char* name, void*& function, std::string& why) {
   function = nullptr;
@@ -108,15 +108,15 @@ void* open(const char* file, std::string& why) {
   return opened.first;
 }
 
-bool done(const char* file) {
-  std::shared_future<Opened> opened;
+bool opened(const char* file) {
+  std::shared_future<Opened> result;
   {
     std::lock_guard<std::mutex> hold(openingMutex);
     auto it = opening.find(file);
-    if (it == opening.end()) return true;
-    opened = it->second;
+    if (it == opening.end()) return false;
+    result = it->second;
   }
-  return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  return result.valid() && result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::string fileOf(void* library) {

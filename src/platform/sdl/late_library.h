@@ -25,8 +25,9 @@ class HeldOpenings {
 // The library's handle (kept for the process), opened now if no thread has; nullptr, and why
 // in `why`, when it cannot be opened.
 void* open(const char* file, std::string& why);
-// Whether open(file) would answer at once: its opening is done (or was never started).
-bool done(const char* file);
+// Whether an opening of `file` has finished, so that open(file) answers at once (always in the
+// browser build, which links them).
+bool opened(const char* file);
 // The path of the file a handle's library was loaded from (empty when unknown).
 std::string fileOf(void* library);
 // The function `name` of `library` into `function`; false, and why in `why` (the first missing

@@ -74,7 +74,7 @@ bool fillMixer(MixerLibrary& table, std::string& why) {
 }  // namespace
 
 const ImageLibrary* ImageLibrary::get(std::string& why) { return late::loadOnce(fillImages, why); }
-bool ImageLibrary::ready() { return late::done(kImageLibraryFile); }
+bool ImageLibrary::ready() { return late::opened(kImageLibraryFile); }
 const FontLibrary* FontLibrary::get(std::string& why) { return late::loadOnce(fillFonts, why); }
 const MixerLibrary* MixerLibrary::get(std::string& why) { return late::loadOnce(fillMixer, why); }
 

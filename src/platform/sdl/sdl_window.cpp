@@ -138,6 +138,7 @@ class SdlWindow final : public Window {
     // Sound is opened once the first frame shows, unless a sound was due before.
     if (!audioOpened_) {
       audioOpened_ = true;
+      late::prefetch(kImageLibraryFile);
       prefaulted::releaseUntaken();
       audio_->open();
     }
@@ -358,13 +359,14 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
   }
   if (options.onWindowOpen) options.onWindowOpen();
-  // The art's and the texts' libraries load on threads of their own while the renderer starts
-  // (sooner, they would hold up SDL's own loading of its video back end), and the font opens and
-  // the last first frame's texts are set on a third; all three start before any library opens.
+  // The texts' library loads on a thread of its own while the renderer starts (sooner, it would
+  // hold up SDL's own loading of its video back end), and the font opens and the last first
+  // frame's texts are set on a second; both start before any library opens. The art's library
+  // waits for the first frame, which reads its pictures from the raster cache: opening beside
+  // them, its 8 ms held the texts' library up (libraries open one at a time).
   std::unique_ptr<FontOpening> font;
   {
     const late::HeldOpenings held;
-    late::prefetch(kImageLibraryFile);
     late::prefetch(kFontLibraryFile);
     font = std::make_unique<FontOpening>(firstTextsPath());
   }
