@@ -352,12 +352,6 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   SDL_SetWindowMinimumSize(window, 320, 180);
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
-  if (software) {
-    // The background's texture, with room for the art's rounding up.
-    int pw = 0, ph = 0;
-    SDL_GetWindowSizeInPixels(window, &pw, &ph);
-    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
-  }
   if (options.onWindowOpen) options.onWindowOpen();
   // The texts' library loads on a thread of its own while the renderer starts (sooner, it would
   // hold up SDL's own loading of its video back end), and the font opens and the last first
@@ -380,6 +374,14 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (software && renderer) {
+    // The background's texture, with room for the art's rounding up: faulted in from here on, not
+    // while the renderer and the start-up's threads start, whose own faults and mappings it held
+    // up by 2 to 4 ms.
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
+  }
   prefaulted::offer();  // the frame buffer is made: the next buffer of its size is the background's
   if (!renderer) {
     error = std::string("cannot create a renderer (SDL: ") + SDL_GetError() + ")";
