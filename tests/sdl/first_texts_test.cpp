@@ -54,6 +54,13 @@ TEST(FirstTexts, LinesThatAreNotTextsAreLeftOut) {
   for (int i = 0; i < 40; ++i) many += "20 0 1 t" + std::to_string(i) + "\n";
   EXPECT_EQ(parseFirstTexts(many).size(), 32u) << "a list is bounded";
   EXPECT_TRUE(parseFirstTexts(kFirst + std::string(40 * 1024, 'x')).empty()) << "a file past its bound";
+  // Texts of the largest size and a long value each: the list stops before they add up to
+  // megapixels of glyphs for the font's thread.
+  std::string large = kFirst;
+  for (int i = 0; i < 32; ++i) large += "400 0 1 " + std::string(500, 'W') + "\n";
+  EXPECT_TRUE(parseFirstTexts(large).empty());
+  EXPECT_EQ(parseFirstTexts(kFirst + "400 0 1 " + std::string(40, 'W') + "\n" + "400 0 1 " + std::string(40, 'W') + "\n").size(),
+            1u);
 }
 
 // A list in a directory of the test's own.

@@ -14,6 +14,12 @@ namespace {
 constexpr std::string_view kFirstLine = "velmora first texts 1";
 constexpr std::size_t kMostTexts = 32, kLongestValue = 512, kLargestFile = 32 * 1024;
 constexpr int kLargestPx = 400, kWidestBox = 1'000'000;
+// The most glyph rows a list sets ahead, size times length summed over its texts: a damaged or
+// made-up list must not have the font's thread set megapixels of text (the start-up screen's
+// texts need about 1,200).
+constexpr std::size_t kMostGlyphPixels = 20'000;
+
+std::size_t glyphPixels(const TextLook& t) { return static_cast<std::size_t>(t.px) * t.value.size(); }
 
 bool readInt(std::string_view& line, int lo, int hi, int& out) {
   const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), out);
@@ -52,6 +58,7 @@ std::vector<TextLook> parseFirstTexts(std::string_view text) {
   const std::size_t firstEnd = text.find('\n');
   if (text.substr(0, firstEnd) != kFirstLine) return texts;
   text.remove_prefix(firstEnd == std::string_view::npos ? text.size() : firstEnd + 1);
+  std::size_t glyphs = 0;
   while (!text.empty() && texts.size() < kMostTexts) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -62,6 +69,7 @@ std::vector<TextLook> parseFirstTexts(std::string_view text) {
         line.empty() || !unescape(line, t.value))
       continue;
     t.align = static_cast<TextAlign>(align);
+    if ((glyphs += glyphPixels(t)) > kMostGlyphPixels) break;
     texts.push_back(std::move(t));
   }
   return texts;
@@ -70,9 +78,10 @@ std::vector<TextLook> parseFirstTexts(std::string_view text) {
 std::string formatFirstTexts(const std::vector<TextLook>& texts) {
   std::string out(kFirstLine);
   out += '\n';
-  std::size_t kept = 0;
+  std::size_t kept = 0, glyphs = 0;
   for (const TextLook& t : texts) {
-    if (kept == kMostTexts) break;
+    if (kept == kMostTexts || glyphs + glyphPixels(t) > kMostGlyphPixels) break;
+    glyphs += glyphPixels(t);
     if (t.value.empty() || t.value.size() > kLongestValue || t.px < 1 || t.px > kLargestPx || t.boxPx < 0 ||
         t.boxPx > kWidestBox)
       continue;

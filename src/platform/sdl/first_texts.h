@@ -23,8 +23,9 @@ std::string firstTextsPath();
 
 // A list as its file holds it: a first line naming the layout, then a text a line ("px box
 // align value", the value's line breaks and backslashes escaped). Anything else in a line, or a
-// list or a value past its bound, leaves that line (or the whole list) out: a list is only ever
-// a guess at what the next first frame draws.
+// list or a value past its bound (32 texts, 512 bytes a value, 20,000 for the sizes times the
+// lengths of all), leaves that line (or the rest of the list) out: a list is only ever a guess
+// at what the next first frame draws.
 std::vector<TextLook> parseFirstTexts(std::string_view text);
 std::string formatFirstTexts(const std::vector<TextLook>& texts);
 
