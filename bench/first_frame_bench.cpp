@@ -32,8 +32,9 @@ double monotonicSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Seconds from starting the program to the end of its first present, or a negative value.
-double firstPresent(const std::vector<std::string>& args, bool software) {
+// Seconds from starting the program to the end of its first present, or a negative value. With
+// `presents` above 1 the program runs on to that many presents before it is ended.
+double firstPresent(const std::vector<std::string>& args, bool software, int presents = 1) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const double start = monotonicSeconds();
@@ -53,6 +54,7 @@ double firstPresent(const std::vector<std::string>& args, bool software) {
       unsetenv("VELMORA_RENDERER");
     setenv("LD_PRELOAD", VELMORA_PRESENT_PROBE, 1);
     setenv("VELMORA_PROBE_FD", std::to_string(fds[1]).c_str(), 1);
+    setenv("VELMORA_PROBE_PRESENTS", std::to_string(presents).c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -82,9 +84,9 @@ void FirstFrame(benchmark::State& state, bool software) {
   const std::filesystem::path dataDir = std::filesystem::temp_directory_path() / ("velmora-first-frame-" + std::to_string(getpid()));
   const std::vector<std::string> game{VELMORA_EXE, "--data-dir", dataDir.string()};
   const std::vector<std::string> bare{VELMORA_BARE_WINDOW};
-  // Once each unmeasured: the profile exists and the files are in the page cache, as on a
-  // player's second launch.
-  if (firstPresent(game, software) < 0 || firstPresent(bare, software) < 0) {
+  // Once each unmeasured, for a few frames: the profile exists, the first frame's texts are
+  // listed and the files are in the page cache, as on a player's second launch.
+  if (firstPresent(game, software, 3) < 0 || firstPresent(bare, software, 3) < 0) {
     state.SkipWithError("a program did not present a frame (no video driver?)");
     std::filesystem::remove_all(dataDir);
     return;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +10,10 @@
 #include <functional>
 #include <set>
 
+#include "platform/sdl/late_library.h"
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/svg_art.h"
 #include "sdl/sdl_test_support.h"
 
 namespace velmora::test {
@@ -149,7 +153,8 @@ class RasterCacheTest : public ::testing::Test {
   std::vector<std::filesystem::path> entries() const {
     std::vector<std::filesystem::path> out;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) out.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec))
+      if (e.path().extension() == ".rgba") out.push_back(e.path());  // the entries, not the rasteriser's note
     return out;
   }
   // The sprite's pixels at that width, or nothing.
@@ -170,7 +175,7 @@ TEST_F(RasterCacheTest, ALargeRasterIsKeptAndReadBackAsItWasMadeASmallOneIsNot) 
   EXPECT_EQ(entries().size(), 1u);
   {  // what comes back is the entry's: mark its first pixel
     std::fstream f(entries().front(), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(20);  // past the header
+    f.seekp(24);  // past the header
     f.put(static_cast<char>(made[0].r ^ 0xff));
   }
   EXPECT_EQ(rasterised("splashBackground", 1280).front().r, made[0].r ^ 0xff);
@@ -193,6 +198,7 @@ TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
       {"not an entry", [](std::fstream& f) { f.seekp(0), f.write("JUNK", 4); }},
       {"a larger size than its pixels", [](std::fstream& f) { f.seekp(12), f.write("\xff\x7f\x00\x00", 4); }},
       {"bytes beyond its pixels", [&](std::fstream&) { std::filesystem::resize_file(entry, size + 7); }},
+      {"traits of an unknown kind", [](std::fstream& f) { f.seekp(20), f.write("\x04\x00\x00\x00", 4); }},
   };
   for (const Damage& d : damages) {
     {
@@ -202,6 +208,63 @@ TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
     EXPECT_EQ(rasterised("splashBackground", 1280), made) << d.what;
     EXPECT_EQ(std::filesystem::file_size(entry), size) << d.what << ": not replaced";
   }
+}
+
+TEST_F(RasterCacheTest, AnEntryKeepsTheTraitsFoundWhenItWasMade) {
+  struct Case {
+    std::string sprite;
+    int width;
+    art::RasterTraits expected;
+  };
+  // A background, art with open corners, and a shade of one colour stretched over the screen.
+  const std::vector<Case> cases{
+      {"splashBackground", 1280, {true, false}},
+      {"wheel", 600, {false, false}},
+      {"popupShade", 1280, {true, true}},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    ASSERT_TRUE(art::readSvg(c.sprite, svg)) << c.sprite;
+    const std::size_t before = entries().size();
+    const art::RasterSurface made = art::rasterise(svg, c.width);
+    ASSERT_TRUE(made) << c.sprite;
+    EXPECT_EQ(made.traits(), c.expected) << c.sprite << " as made";
+    ASSERT_EQ(entries().size(), before + 1) << c.sprite << " not kept";
+    const art::RasterSurface read = art::rasterise(svg, c.width);
+    ASSERT_TRUE(read) << c.sprite;
+    EXPECT_EQ(read.traits(), c.expected) << c.sprite << " as read back";
+    EXPECT_EQ(art::traitsOf(read.get()), c.expected) << c.sprite << ": the pixels read back say otherwise";
+  }
+}
+
+// In a process of its own, on the cache the test made, where SDL2_image is still opening (held)
+// when the entry is wanted: a rasterise that waited for it would never return (the alarm ends it).
+void anEntryIsReadBeforeTheRasteriserOpens(const char* cache) {
+  ::alarm(20);
+  ::setenv("VELMORA_ART_CACHE_DIR", cache, 1);
+  std::string svg;
+  if (!art::readSvg("splashBackground", svg)) std::exit(3);
+  bool found = false;
+  {
+    const late::HeldOpenings held;
+    late::prefetch(kImageLibraryFile);
+    const art::RasterSurface read = art::rasterise(svg, 1280);
+    found = read && read.get()->w == 1280 && read.get()->h == 720 && read.traits().opaque;
+  }  // the opening goes ahead, so that the process can end
+  std::exit(found ? 0 : 4);
+}
+
+TEST_F(RasterCacheTest, AnEntryIsFoundBeforeTheRasteriserHasOpenedByTheVersionNotedLastTime) {
+  // The child runs this test again from the start: there the cache is the parent's, and
+  // rasterising nothing keeps SDL2_image unopened.
+  constexpr const char* kParentsCache = "VELMORA_TEST_PARENTS_RASTER_CACHE";
+  if (const char* cache = std::getenv(kParentsCache)) anEntryIsReadBeforeTheRasteriserOpens(cache);
+  ASSERT_FALSE(rasterised("splashBackground", 1280).empty());
+  ASSERT_EQ(entries().size(), 1u);
+  ::setenv(kParentsCache, dir_.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(anEntryIsReadBeforeTheRasteriserOpens(dir_.c_str()), ::testing::ExitedWithCode(0), "");
+  ::unsetenv(kParentsCache);
 }
 
 class ArtWindowTest : public WindowFixture {};

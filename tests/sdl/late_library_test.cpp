@@ -1,5 +1,10 @@
 // Libraries opened by name after start-up: ahead on a thread or when first needed, with a reason when they cannot be.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/sdl/late_library.h"
 #include "platform/sdl/sdl_libraries.h"
@@ -29,6 +34,23 @@ TEST(LateLibrary, OpensAheadOrNowAndSaysWhyNot) {
     EXPECT_EQ(late::open(c.file, again), library) << c.file << ": opened once a process";
     EXPECT_EQ(again, why) << c.file;
   }
+}
+
+// In a process of its own, where nothing has opened the library yet.
+void aHeldOpeningWaits() {
+  {
+    const late::HeldOpenings held;
+    late::prefetch(kMixerLibraryFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (dlopen(kMixerLibraryFile, RTLD_NOW | RTLD_NOLOAD)) std::exit(3);  // opened while held
+  }
+  std::string why;
+  std::exit(late::open(kMixerLibraryFile, why) ? 0 : 4);
+}
+
+TEST(LateLibrary, AnOpeningStartedWhileHeldWaitsForTheHoldToEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(aHeldOpeningWaits(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LateLibrary, AMissingFunctionIsNamed) {

@@ -30,17 +30,13 @@ void theBlockServesSdl() {
   constexpr std::size_t kBytes = 1 << 20;
   prefaulted::install();
   prefaulted::prepare(kBytes);
-  void* a = nullptr;  // the first allocation of the block's size once it is ready
-  for (int tries = 0; tries < 5000 && !a; ++tries) {
-    void* p = SDL_calloc(1, kBytes);
-    if (prefaulted::fromBlock(p)) {
-      a = p;
-    } else {
-      SDL_free(p);
-      SDL_Delay(1);
-    }
-  }
-  check(a != nullptr, "the ready block serves an allocation of its size");
+  void* early = SDL_malloc(kBytes);
+  check(early && !prefaulted::fromBlock(early), "before the block is offered, the C library serves its size");
+  SDL_free(early);
+  prefaulted::offer();
+  // At once, whether or not the block's thread is done: the taker faults in what is left.
+  void* a = SDL_calloc(1, kBytes);
+  check(prefaulted::fromBlock(a), "the offered block serves the next allocation of its size");
   check(all(a, kBytes, 0), "the block taken by calloc reads as zeros");
   std::memset(a, 0x5a, kBytes);
   void* small = SDL_malloc(kBytes / 4);

@@ -1,6 +1,8 @@
-// The game's font: SDL2_ttf started and the first font file found opened, on a thread of its own.
+// The game's font: SDL2_ttf started, the first font file found opened and the first texts set, on a thread of its own.
 #include "platform/sdl/game_font.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -36,19 +38,54 @@ GameFont openGameFont() {
   return f;
 }
 
+SurfacePtr render(const GameFont& f, const TextLook& t, bool multiline, int size) {
+  f.fonts->setFontSize(f.font, size);
+  const SDL_Color white{255, 255, 255, 255};
+  if (!multiline) return SurfacePtr(f.fonts->renderBlended(f.font, t.value.c_str(), white), &SDL_FreeSurface);
+  f.fonts->setWrappedAlign(f.font, t.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : t.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_CENTER);
+  return SurfacePtr(f.fonts->renderBlendedWrapped(f.font, t.value.c_str(), white, 0), &SDL_FreeSurface);
+}
+
+#ifdef VELMORA_FONT_THREAD
+GameFont openGameFontAndSet(const std::string& aheadList) {
+  GameFont f = openGameFont();
+  if (!f.font) return f;
+  f.listed = readFirstTexts(aheadList);
+  for (const TextLook& t : f.listed)
+    if (SurfacePtr s = renderText(f, t)) f.ahead.emplace_back(t, std::move(s));
+  return f;
+}
+#endif
+
 }  // namespace
 
+SurfacePtr renderText(const GameFont& f, const TextLook& t) {
+  if (!f.font || t.value.empty()) return SurfacePtr(nullptr, &SDL_FreeSurface);
+  const bool multiline = t.value.find('\n') != std::string::npos;
+  int size = t.px;
+  SurfacePtr s = render(f, t, multiline, size);
+  // A text wider than its box is set smaller until it fits (meters of any balance).
+  for (int tries = 0; s && t.boxPx > 0 && s->w > t.boxPx && size > 1 && tries < 4; ++tries) {
+    size = std::max(1, static_cast<int>(std::floor(size * static_cast<float>(t.boxPx) / s->w)));
+    s = render(f, t, multiline, size);
+  }
+  return s;
+}
+
 void closeGameFont(GameFont& f) {
+  f.ahead.clear();
   if (f.font) f.fonts->closeFont(f.font);
   if (f.started) f.fonts->quit();
   f.font = nullptr;
   f.started = false;
 }
 
-FontOpening::FontOpening() {
+FontOpening::FontOpening([[maybe_unused]] std::string aheadList) {
 #ifdef VELMORA_FONT_THREAD
   try {
-    opening_ = std::async(std::launch::async, openGameFont);
+    opening_ = std::async(std::launch::async, openGameFontAndSet, std::move(aheadList));
   } catch (const std::system_error&) {
     // no thread to be had: opened when taken
   }

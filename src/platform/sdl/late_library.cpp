@@ -3,7 +3,11 @@
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#include <link.h>
 
+#include <chrono>
+
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
@@ -16,10 +20,14 @@ namespace velmora::late {
 #if defined(__EMSCRIPTEN__)
 
 void prefetch(const char*) {}
+HeldOpenings::HeldOpenings() {}
+HeldOpenings::~HeldOpenings() {}
 void* open(const char* file, std::string& why) {
   why = std::string("no ") + file + " in the browser build";
   return nullptr;
 }
+bool opened(const char*) { return true; }
+std::string fileOf(void*) { return {}; }
 bool findFunction(void*, const char* name, void*& function, std::string& why) {
   function = nullptr;
   if (why.empty()) why = std::string("no ") + name;
@@ -32,8 +40,19 @@ namespace {
 
 using Opened = std::pair<void*, std::string>;  // the handle, or why there is none
 
+std::mutex heldMutex;
+std::condition_variable heldEnded;
+int holds = 0;
+
+void waitWhileHeld() {
+  std::unique_lock<std::mutex> lock(heldMutex);
+  heldEnded.wait(lock, [] { return holds == 0; });
+}
+
 Opened openNow(const std::string& file) {
-  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions bound when first called, as in a library linked to the program: binding every
+  // function of SDL2_image's thirty codec libraries up front made its opening 12.5 ms, not 8.5.
+  void* library = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library) return {library, {}};
   const char* error = dlerror();
   return {nullptr, error ? error : "cannot load " + file};
@@ -49,7 +68,10 @@ std::shared_future<Opened> start(const char* file, bool onThread) {
   std::shared_future<Opened> result;
   if (onThread) {
     try {
-      result = std::async(std::launch::async, openNow, std::string(file)).share();
+      result = std::async(std::launch::async, [name = std::string(file)] {
+                 waitWhileHeld();
+                 return openNow(name);
+               }).share();
     } catch (const std::system_error&) {
       // no thread to be had: opened when first needed
       return {};
@@ -67,10 +89,40 @@ std::shared_future<Opened> start(const char* file, bool onThread) {
 
 void prefetch(const char* file) { start(file, true); }
 
+HeldOpenings::HeldOpenings() {
+  std::lock_guard<std::mutex> hold(heldMutex);
+  ++holds;
+}
+
+HeldOpenings::~HeldOpenings() {
+  {
+    std::lock_guard<std::mutex> hold(heldMutex);
+    --holds;
+  }
+  heldEnded.notify_all();
+}
+
 void* open(const char* file, std::string& why) {
   const Opened& opened = start(file, false).get();
   why = opened.second;
   return opened.first;
+}
+
+bool opened(const char* file) {
+  std::shared_future<Opened> result;
+  {
+    std::lock_guard<std::mutex> hold(openingMutex);
+    auto it = opening.find(file);
+    if (it == opening.end()) return false;
+    result = it->second;
+  }
+  return result.valid() && result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::string fileOf(void* library) {
+  link_map* map = nullptr;
+  if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  return map->l_name;
 }
 
 bool findFunction(void* library, const char* name, void*& function, std::string& why) {

@@ -11,9 +11,25 @@ namespace velmora::late {
 
 // Starts opening `file` on a thread of its own, once (nothing in the browser build).
 void prefetch(const char* file);
+
+// While one lives, the threads prefetch starts wait before they open their library. A thread
+// cannot start while a library is being opened (both take the loader's lock: 2 to 5 ms of a
+// start-up), so every thread a start-up wants is started under one, before any opening begins.
+class HeldOpenings {
+ public:
+  HeldOpenings();
+  ~HeldOpenings();  // the held threads go ahead
+  HeldOpenings(const HeldOpenings&) = delete;
+  HeldOpenings& operator=(const HeldOpenings&) = delete;
+};
 // The library's handle (kept for the process), opened now if no thread has; nullptr, and why
 // in `why`, when it cannot be opened.
 void* open(const char* file, std::string& why);
+// Whether an opening of `file` has finished, so that open(file) answers at once (always in the
+// browser build, which links them).
+bool opened(const char* file);
+// The path of the file a handle's library was loaded from (empty when unknown).
+std::string fileOf(void* library);
 // The function `name` of `library` into `function`; false, and why in `why` (the first missing
 // one), when there is none.
 bool findFunction(void* library, const char* name, void*& function, std::string& why);

@@ -7,6 +7,7 @@ namespace velmora::prefaulted {
 // The page has one address space and no faults to spare a thread for.
 void install() {}
 void prepare(std::size_t) {}
+void offer() {}
 void releaseUntaken() {}
 bool fromBlock(const void*) { return false; }
 }  // namespace velmora::prefaulted
@@ -23,20 +24,29 @@ bool fromBlock(const void*) { return false; }
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace velmora::prefaulted {
 
 namespace {
 
-enum State : int { kNone, kReady, kTaken, kGone };
+enum State : int { kNone, kFaulting, kTaken, kGone };
+
+// The block is faulted in a chunk at a time by whoever claims the chunk: its own thread, and the
+// allocation that wants the block before that thread is done, which helps rather than fault in
+// fresh memory of its own (under load the thread may start late).
+constexpr std::size_t kChunk = 64 * 1024;
 
 struct Block {
   std::atomic<int> state{kNone};
-  char* base = nullptr;  // set before the state becomes kReady
+  char* base = nullptr;  // set before the state becomes kFaulting
+  std::size_t chunks = 0;
+  std::atomic<std::size_t> nextChunk{0}, chunksDone{0};
+  std::atomic<bool> offered{false};
 };
 
 Block block;
-std::atomic<std::size_t> blockBytes{0};  // set before the block is ready
+std::atomic<std::size_t> blockBytes{0};  // set before the block is faulting
 std::future<void> making;
 std::mutex makingMutex;
 
@@ -47,13 +57,26 @@ SDL_calloc_func cCalloc;
 SDL_realloc_func cRealloc;
 SDL_free_func cFree;
 
+// Faults in the chunks nobody has claimed yet.
+void faultChunks() {
+  for (std::size_t i; (i = block.nextChunk.fetch_add(1, std::memory_order_relaxed)) < block.chunks;) {
+    char* const from = block.base + i * kChunk;
+    const std::size_t bytes = std::min(kChunk, blockBytes.load(std::memory_order_relaxed) - i * kChunk);
+    // A write a page faults each in under the mapping's own lock. MAP_POPULATE, or
+    // MADV_POPULATE_WRITE chunk after chunk, hold the address space's lock instead, and the
+    // window's threads and buffers waited for it (up to 4 ms a new thread).
+    for (std::size_t at = 0; at < bytes; at += 4096) static_cast<volatile char*>(from)[at] = 0;
+    block.chunksDone.fetch_add(1, std::memory_order_release);
+  }
+}
+
 void* takeBlock(std::size_t size) {
-  if (size < blockBytes / 2 || size > blockBytes) return nullptr;
-  int ready = kReady;
-  if (block.state.load(std::memory_order_acquire) == kReady &&
-      block.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel))
-    return block.base;
-  return nullptr;
+  if (!block.offered.load(std::memory_order_acquire) || size < blockBytes / 2 || size > blockBytes) return nullptr;
+  if (block.state.load(std::memory_order_acquire) != kFaulting) return nullptr;
+  faultChunks();
+  while (block.chunksDone.load(std::memory_order_acquire) < block.chunks) std::this_thread::yield();  // a chunk in hand
+  int faulting = kFaulting;
+  return block.state.compare_exchange_strong(faulting, kTaken, std::memory_order_acq_rel) ? block.base : nullptr;
 }
 
 bool isBlock(const void* p) {
@@ -94,16 +117,6 @@ void blockFree(void* p) {
     cFree(p);
 }
 
-void makeBlock() {
-  void* m = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return;
-  // A write a page faults each in; MAP_POPULATE would hold the address space's lock all the
-  // while, stalling the window's own mappings on the other thread.
-  for (std::size_t at = 0; at < blockBytes; at += 4096) static_cast<volatile char*>(m)[at] = 0;
-  block.base = static_cast<char*>(m);
-  block.state.store(kReady, std::memory_order_release);
-}
-
 }  // namespace
 
 void install() {
@@ -117,20 +130,27 @@ void install() {
 void prepare(std::size_t bytes) {
   std::lock_guard<std::mutex> hold(makingMutex);
   if (!cMalloc || blockBytes != 0 || bytes == 0) return;
-  blockBytes = (bytes + 4095) / 4096 * 4096;
+  const std::size_t rounded = (bytes + 4095) / 4096 * 4096;
+  void* m = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return;
+  blockBytes = rounded;
+  block.base = static_cast<char*>(m);
+  block.chunks = (rounded + kChunk - 1) / kChunk;
+  block.state.store(kFaulting, std::memory_order_release);
   try {
-    making = std::async(std::launch::async, makeBlock);
+    making = std::async(std::launch::async, faultChunks);
   } catch (const std::system_error&) {
-    // no thread to be had: SDL allocates as it always did
+    // no thread to be had: the allocation that takes the block faults it in
   }
 }
 
+void offer() { block.offered.store(true, std::memory_order_release); }
+
 void releaseUntaken() {
   std::lock_guard<std::mutex> hold(makingMutex);
-  if (!making.valid()) return;
-  making.wait();
-  int ready = kReady;
-  if (block.state.compare_exchange_strong(ready, kTaken, std::memory_order_acq_rel)) giveBack();
+  if (making.valid()) making.wait();
+  int faulting = kFaulting;
+  if (block.state.compare_exchange_strong(faulting, kTaken, std::memory_order_acq_rel)) giveBack();
 }
 
 bool fromBlock(const void* p) { return isBlock(p); }

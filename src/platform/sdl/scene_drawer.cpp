@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <unordered_set>
 
 #include "platform/sdl/pixel_image.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/surface_texture.h"
 #include "platform/sdl/svg_art.h"
 
 namespace velmora {
@@ -61,42 +61,12 @@ void warnOnce(const std::string& line) {
   if (said.insert(line).second) std::fprintf(stderr, "velmora: %s\n", line.c_str());
 }
 
-bool isOpaque(SDL_Surface* s) {
-  if (s->format->BytesPerPixel != 4) return false;
-  if (!s->format->Amask) return true;
-  if (SDL_LockSurface(s) != 0) return false;
-  // Every pixel's bits and-ed together a row at a time: the alpha bits stay set only if every
-  // pixel's are (a loop the compiler makes wide, where a test a pixel was not).
-  const Uint32 amask = s->format->Amask;
-  bool opaque = true;
-  for (int y = 0; y < s->h && opaque; ++y) {
-    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-    Uint32 all = ~0u;
-    for (int x = 0; x < s->w; ++x) {
-      Uint32 px;
-      std::memcpy(&px, row + x * 4, 4);
-      all &= px;
-    }
-    opaque = (all & amask) == amask;
-  }
-  SDL_UnlockSurface(s);
-  return opaque;
-}
-
-// The one colour of a raster whose pixels are all alike, if they are.
-std::optional<Color> flatColourOf(SDL_Surface* s) {
-  if (s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return std::nullopt;
-  if (SDL_LockSurface(s) != 0) return std::nullopt;
+// The colour of a raster's first pixel: all of a flat raster's.
+Color firstColourOf(SDL_Surface* s) {
+  if (SDL_LockSurface(s) != 0) return {};
   Uint32 first;
   std::memcpy(&first, s->pixels, 4);
-  bool flat = true;
-  for (int y = 0; y < s->h && flat; ++y) {
-    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-    flat = std::memcmp(row, &first, 4) == 0;
-    for (int x = 1; x < s->w && flat; ++x) flat = std::memcmp(row + x * 4, &first, 4) == 0;
-  }
   SDL_UnlockSurface(s);
-  if (!flat) return std::nullopt;
   Uint8 r, g, b, a;
   SDL_GetRGBA(first, s->format, &r, &g, &b, &a);
   return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
@@ -106,8 +76,10 @@ bool hasOperations(const ButtonWidget& b) { return !b.onClick.empty() || !b.onPo
 
 }  // namespace
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer)
-    : renderer_(renderer), geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }) {
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::unique_ptr<FontOpening> font)
+    : renderer_(renderer),
+      geometry_(Viewport{}, [this](const std::string& sprite) { return naturalSize(sprite); }),
+      fontOpening_(font ? std::move(font) : std::make_unique<FontOpening>(firstTextsPath())) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
@@ -142,7 +114,7 @@ void SceneDrawer::dropTextures() {
 bool SceneDrawer::ensureFont() {
   if (font_.font || fontTried_) return font_.font != nullptr;
   fontTried_ = true;
-  font_ = fontOpening_.take();
+  font_ = fontOpening_->take();
   if (!font_.warning.empty()) warnOnce(font_.warning);
   return font_.font != nullptr;
 }
@@ -184,6 +156,7 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
 }
 
 void SceneDrawer::endFrame() {
+  if (frame_ == 1) keepFirstTexts();
   ++frame_;
   // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
   for (auto it = turned_.begin(); it != turned_.end();) {
@@ -418,15 +391,14 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
     warnOnce("cannot rasterise sprite art (" + std::string(SDL_GetError()) + "); drawn as a labelled box");
     return nullptr;
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
+  SDL_Texture* tex = textureOf(renderer_, surf, software_);
   ++texturesMade_;
   std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
-  bool opaque = isOpaque(surf);
-  const std::optional<Color> flat = flatColourOf(surf);
+  const art::RasterTraits& traits = made.traits();
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  s.rasters.push_back({bucket, pixels, tex, opaque, flat.has_value(), flat.value_or(Color{}), frame_});
+  s.rasters.push_back({bucket, pixels, tex, traits.opaque, traits.flat, traits.flat ? firstColourOf(surf) : Color{}, frame_});
   rasterPixels_ += pixels;
   if (rasterPixels_ > kRasterPixelBudget) trimRasters();
   // The budget may just have removed an older raster of this sprite: find the new one again.
@@ -469,35 +441,35 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   e.boxPx = boxPx;
   e.align = static_cast<int>(align);
   e.renderedPx = static_cast<float>(px);
-  bool multiline = value.find('\n') != std::string::npos;
-  auto render = [&](int size) -> SDL_Surface* {
-    font_.fonts->setFontSize(font_.font, size);
-    const SDL_Color white{255, 255, 255, 255};
-    if (!multiline) return font_.fonts->renderBlended(font_.font, value.c_str(), white);
-    font_.fonts->setWrappedAlign(font_.font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                               : TTF_WRAPPED_ALIGN_CENTER);
-    return font_.fonts->renderBlendedWrapped(font_.font, value.c_str(), white, 0);
-  };
-  int size = px;
-  SDL_Surface* s = render(size);
-  // A text wider than its object's width is set smaller until it fits (meters of any balance).
-  for (int tries = 0; s && boxPx > 0 && s->w > boxPx && size > 1 && tries < 4; ++tries) {
-    size = std::max(1, static_cast<int>(std::floor(size * static_cast<float>(boxPx) / s->w)));
-    SDL_FreeSurface(s);
-    s = render(size);
-  }
+  const SurfacePtr s = textSurface(TextLook{value, px, boxPx, align});
   if (!s) return nullptr;
-  e.tex = SDL_CreateTextureFromSurface(renderer_, s);
+  e.tex = textureOf(renderer_, s.get(), software_);
   ++texturesMade_;
   e.w = s->w;
   e.h = s->h;
-  SDL_FreeSurface(s);
   if (e.tex) {
     SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
   }
   return &e;
+}
+
+// A text set ahead by the font's thread if it guessed it, else set now; in the first frame noted
+// for the next launch.
+SurfacePtr SceneDrawer::textSurface(const TextLook& look) {
+  if (frame_ == 1) firstTexts_.push_back(look);
+  for (auto& [ahead, surface] : font_.ahead)
+    if (surface && ahead == look) return std::move(surface);
+  return renderText(font_, look);
+}
+
+// The texts set ahead and not drawn go; the list is written again only when the first frame
+// drew others than it named.
+void SceneDrawer::keepFirstTexts() {
+  font_.ahead.clear();
+  if (!firstTexts_.empty() && firstTexts_ != font_.listed) writeFirstTexts(firstTextsPath(), firstTexts_);
+  firstTexts_ = {};
+  font_.listed = {};
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +24,8 @@ namespace velmora {
 
 class SceneDrawer {
  public:
-  explicit SceneDrawer(SDL_Renderer* renderer);
+  // `font`: the font's opening, started sooner by the caller; started here when there is none.
+  explicit SceneDrawer(SDL_Renderer* renderer, std::unique_ptr<FontOpening> font = nullptr);
   ~SceneDrawer();
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
@@ -94,11 +96,15 @@ class SceneDrawer {
   Raster* raster(Sprite& s, float pw, float ph);
   void trimRasters();
   TextTexture* text(std::uint64_t key, const std::string& value, float wantPx, int boxPx, TextAlign align);
+  SurfacePtr textSurface(const TextLook& look);
+  void keepFirstTexts();
   bool ensureFont();
 
   SDL_Renderer* renderer_;
   ScreenGeometry geometry_;
-  FontOpening fontOpening_;             // started with the drawer; taken by the first text
+  std::unique_ptr<FontOpening> fontOpening_;  // taken by the first text
+  // The texts of the first frame, kept for the next launch's font thread to set ahead.
+  std::vector<TextLook> firstTexts_;
   GameFont font_;                       // taken by the first text
   bool fontTried_ = false;
   SDL_Texture* white_ = nullptr;

@@ -31,6 +31,9 @@ bool fillImages(ImageLibrary& table, std::string& why) {
   ok &= VELMORA_FUNCTION(loadSizedSvg, IMG_LoadSizedSVG_RW);
   ok &= VELMORA_FUNCTION(savePng, IMG_SavePNG);
   ok &= VELMORA_FUNCTION(linkedVersion, IMG_Linked_Version);
+#ifndef __EMSCRIPTEN__
+  table.file = late::fileOf(library);
+#endif
   return ok;
 }
 
@@ -71,6 +74,7 @@ bool fillMixer(MixerLibrary& table, std::string& why) {
 }  // namespace
 
 const ImageLibrary* ImageLibrary::get(std::string& why) { return late::loadOnce(fillImages, why); }
+bool ImageLibrary::ready() { return late::opened(kImageLibraryFile); }
 const FontLibrary* FontLibrary::get(std::string& why) { return late::loadOnce(fillFonts, why); }
 const MixerLibrary* MixerLibrary::get(std::string& why) { return late::loadOnce(fillMixer, why); }
 

@@ -9,8 +9,10 @@
 
 namespace velmora {
 
-// Native builds open these with late_library.h: the art's and the texts' while the window
-// starts, the sound's when the first sound is due (the first frame plays none). The browser
+// Native builds open these with late_library.h: the texts' while the window starts, the art's
+// after the first frame or when a picture must be rasterised (the first frame's are read from
+// the raster cache without it), the sound's when the first sound is due (the first frame plays
+// none). The browser
 // build links them. Each get() waits for its library if a thread is still opening it, and
 // returns nullptr (and why) when it cannot be opened.
 
@@ -23,7 +25,10 @@ struct ImageLibrary {
   decltype(&IMG_LoadSizedSVG_RW) loadSizedSvg = nullptr;
   decltype(&IMG_SavePNG) savePng = nullptr;
   decltype(&IMG_Linked_Version) linkedVersion = nullptr;
+  std::string file;  // where the library was loaded from (native builds)
   static const ImageLibrary* get(std::string& why);
+  // Whether get() would answer at once: the library's opening has finished.
+  static bool ready();
 };
 
 struct FontLibrary {

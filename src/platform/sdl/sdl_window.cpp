@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "platform/runtime.h"
+#include "platform/sdl/first_texts.h"
+#include "platform/sdl/game_font.h"
 #include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
@@ -44,8 +46,8 @@ bool isBackKey(const SDL_Keysym& k) {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-      : window_(window), renderer_(renderer), drawer_(std::make_unique<SceneDrawer>(renderer)),
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<FontOpening> font)
+      : window_(window), renderer_(renderer), drawer_(std::make_unique<SceneDrawer>(renderer, std::move(font))),
         audio_(std::make_shared<MixerAudio>()) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -136,6 +138,7 @@ class SdlWindow final : public Window {
     // Sound is opened once the first frame shows, unless a sound was due before.
     if (!audioOpened_) {
       audioOpened_ = true;
+      late::prefetch(kImageLibraryFile);
       prefaulted::releaseUntaken();
       audio_->open();
     }
@@ -349,17 +352,18 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   SDL_SetWindowMinimumSize(window, 320, 180);
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
-  if (software) {
-    // The background's texture, with room for the art's rounding up.
-    int pw = 0, ph = 0;
-    SDL_GetWindowSizeInPixels(window, &pw, &ph);
-    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
-  }
   if (options.onWindowOpen) options.onWindowOpen();
-  // The art's and the texts' libraries load on threads of their own while the renderer starts
-  // (sooner, they would hold up SDL's own loading of its video back end).
-  late::prefetch(kImageLibraryFile);
-  late::prefetch(kFontLibraryFile);
+  // The texts' library loads on a thread of its own while the renderer starts (sooner, it would
+  // hold up SDL's own loading of its video back end), and the font opens and the last first
+  // frame's texts are set on a second; both start before any library opens. The art's library
+  // waits for the first frame, which reads its pictures from the raster cache: opening beside
+  // them, its 8 ms held the texts' library up (libraries open one at a time).
+  std::unique_ptr<FontOpening> font;
+  {
+    const late::HeldOpenings held;
+    late::prefetch(kFontLibraryFile);
+    font = std::make_unique<FontOpening>(firstTextsPath());
+  }
   SDL_Renderer* renderer = nullptr;
   if (!software) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -370,13 +374,22 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (software && renderer) {
+    // The background's texture, with room for the art's rounding up: faulted in from here on, not
+    // while the renderer and the start-up's threads start, whose own faults and mappings it held
+    // up by 2 to 4 ms.
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
+  }
+  prefaulted::offer();  // the frame buffer is made: the next buffer of its size is the background's
   if (!renderer) {
     error = std::string("cannot create a renderer (SDL: ") + SDL_GetError() + ")";
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::make_unique<SdlWindow>(window, renderer);
+  return std::make_unique<SdlWindow>(window, renderer, std::move(font));
 }
 
 }  // namespace velmora

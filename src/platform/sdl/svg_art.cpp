@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "platform/sdl/pixel_image.h"
+#include "platform/sdl/rasteriser_note.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/whole_file.h"
 
 #ifndef VELMORA_ART_DIR
 #define VELMORA_ART_DIR "src/content/art"
@@ -96,28 +98,30 @@ namespace {
 constexpr long long kCachedFromPixels = 128 * 128;
 constexpr std::uintmax_t kCacheBytes = 48u * 1024 * 1024;  // the oldest entries go beyond this
 constexpr char kMagic[4] = {'V', 'R', 'A', 'S'};
-constexpr std::uint32_t kLayout = 1;  // bump when the file layout or the rasteriser changes
+constexpr std::uint32_t kLayout = 2;  // bump when the file layout or the rasteriser changes
 constexpr int kLargest = 16384;
+constexpr std::uint32_t kOpaque = 1, kFlat = 2;  // the traits' bits
 
 struct RasterHeader {
   char magic[4];
   std::uint32_t layout;
   std::uint32_t format;  // SDL_PixelFormatEnum
   std::int32_t width, height;
+  std::uint32_t traits;  // kOpaque, kFlat: found when the raster was made
 };
 
-std::string cachePath(const std::string& svg, int width, const ImageLibrary& images) {
-  const std::string dir = rasterCacheDirectory();
+std::string cachePath(const std::string& dir, const std::string& svg, int width, const RasteriserVersion& v) {
   if (dir.empty()) return {};
-  // FNV-1a of the SVG text and the rasteriser's version: a new SDL2_image may draw otherwise.
+  // FNV-1a of the SVG text, the rasteriser's version (a new SDL2_image may draw otherwise) and,
+  // past the first, the layout's, so that builds of two layouts side by side keep an entry each
+  // instead of replacing each other's at every launch.
   std::uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
   for (unsigned char c : svg) mix(c);
-  if (const SDL_version* v = images.linkedVersion()) {
-    mix(v->major);
-    mix(v->minor);
-    mix(v->patch);
-  }
+  if (kLayout > 1) mix(static_cast<unsigned char>(kLayout));
+  mix(static_cast<unsigned char>(v.major));
+  mix(static_cast<unsigned char>(v.minor));
+  mix(static_cast<unsigned char>(v.patch));
   char name[64];
   std::snprintf(name, sizeof name, "/%016llx-%d.rgba", static_cast<unsigned long long>(h), width);
   return dir + name;
@@ -137,7 +141,7 @@ RasterSurface readRaster(const std::string& path) {
   struct stat st {};
   const bool headed = ::pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && ::fstat(fd, &st) == 0;
   if (!headed || std::memcmp(h.magic, kMagic, 4) != 0 || h.layout != kLayout || h.width < 1 || h.height < 1 ||
-      h.width > kLargest || h.height > kLargest) {
+      h.width > kLargest || h.height > kLargest || (h.traits & ~(kOpaque | kFlat)) != 0) {
     ::close(fd);
     return {};
   }
@@ -158,7 +162,7 @@ RasterSurface readRaster(const std::string& path) {
     ::munmap(mapping, bytes);
     return {};
   }
-  return RasterSurface(s, mapping, bytes);
+  return RasterSurface(s, RasterTraits{(h.traits & kOpaque) != 0, (h.traits & kFlat) != 0}, mapping, bytes);
 #endif
 }
 
@@ -181,32 +185,21 @@ void trimCache(const std::filesystem::path& dir) {
 }
 
 // Written whole under another name, then renamed: a reader never sees half an entry.
-void writeRaster(const std::string& path, const SDL_Surface* s) {
+void writeRaster(const std::string& path, const SDL_Surface* s, const RasterTraits& traits) {
   if (s->format->BytesPerPixel != 4) return;
-  std::error_code ec;
-  const std::filesystem::path target(path);
-  std::filesystem::create_directories(target.parent_path(), ec);
-  const std::filesystem::path part = target.string() + ".part" + std::to_string(getpid());
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+  const bool written = replaceWhole(path, [&](std::ostream& out) {
     RasterHeader h{};
     std::memcpy(h.magic, kMagic, 4);
     h.layout = kLayout;
     h.format = s->format->format;
     h.width = s->w;
     h.height = s->h;
+    h.traits = (traits.opaque ? kOpaque : 0) | (traits.flat ? kFlat : 0);
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     for (int y = 0; out && y < s->h; ++y)
       out.write(static_cast<const char*>(s->pixels) + y * s->pitch, static_cast<std::streamsize>(s->w) * 4);
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(part, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(part, target, ec);
-  if (ec) std::filesystem::remove(part, ec);
-  trimCache(target.parent_path());
+  });
+  if (written) trimCache(std::filesystem::path(path).parent_path());
 }
 
 }  // namespace
@@ -215,6 +208,7 @@ RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
   if (this != &other) {
     release();
     surface_ = std::exchange(other.surface_, nullptr);
+    traits_ = other.traits_;
     mapping_ = std::exchange(other.mapping_, nullptr);
     bytes_ = std::exchange(other.bytes_, 0);
   }
@@ -285,21 +279,34 @@ std::string rasterCacheDirectory() {
 
 RasterSurface rasterise(const std::string& svg, int width) {
   if (width < 1) width = 1;
+  const std::string dir = rasterCacheDirectory();
+  // While SDL2_image is still opening, an entry is found by the version the last launch noted.
+  std::string noted;
+  if (!dir.empty() && !ImageLibrary::ready())
+    if (const std::optional<RasteriserVersion> v = notedVersion(dir)) {
+      noted = cachePath(dir, svg, width, *v);
+      if (RasterSurface s = readRaster(noted)) return s;
+    }
   std::string why;
   const ImageLibrary* images = ImageLibrary::get(why);
   if (!images) {
     SDL_SetError("%s", why.c_str());
     return {};
   }
-  const std::string cached = cachePath(svg, width, *images);
-  if (!cached.empty())
+  RasteriserVersion version;
+  if (const SDL_version* v = images->linkedVersion()) version = {v->major, v->minor, v->patch};
+  const std::string cached = cachePath(dir, svg, width, version);
+  if (!cached.empty() && cached != noted)
     if (RasterSurface s = readRaster(cached)) return s;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return {};
   SDL_Surface* s = images->loadSizedSvg(rw, width, 0);
   SDL_RWclose(rw);
-  if (s && !cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s);
-  return RasterSurface(s);
+  if (!s) return {};
+  noteVersion(dir, images->file, version);  // as each raster is made: a note gone comes back
+  const RasterTraits traits = traitsOf(s);
+  if (!cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s, traits);
+  return RasterSurface(s, traits);
 }
 
 }  // namespace art

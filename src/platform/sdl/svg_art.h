@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/sdl/raster_traits.h"
+
 namespace velmora::art {
 
 // A sprite name is a plain file stem (letters, digits, '_', '-'); anything else has no art.
@@ -15,13 +17,15 @@ bool validName(const std::string& sprite);
 bool readSvg(const std::string& sprite, std::string& svg);
 // The width and height attributes of the root <svg> element, in SVG pixels.
 bool svgSize(const std::string& svg, float& width, float& height);
-// A raster's surface, owned: made by the rasteriser, or laid over a raster cache entry mapped
-// from its file (no copy of its pixels until they go to a texture). Empty when there is none.
+// A raster's surface, owned, with its traits: made by the rasteriser, or laid over a raster
+// cache entry mapped from its file (no copy of its pixels until they go to a texture). Empty when
+// there is none.
 class RasterSurface {
  public:
   RasterSurface() = default;
-  explicit RasterSurface(SDL_Surface* made) : surface_(made) {}
-  RasterSurface(SDL_Surface* over, void* mapping, std::size_t bytes) : surface_(over), mapping_(mapping), bytes_(bytes) {}
+  RasterSurface(SDL_Surface* made, RasterTraits traits) : surface_(made), traits_(traits) {}
+  RasterSurface(SDL_Surface* over, RasterTraits traits, void* mapping, std::size_t bytes)
+      : surface_(over), traits_(traits), mapping_(mapping), bytes_(bytes) {}
   RasterSurface(RasterSurface&& other) noexcept { *this = std::move(other); }
   RasterSurface& operator=(RasterSurface&& other) noexcept;
   RasterSurface(const RasterSurface&) = delete;
@@ -29,11 +33,13 @@ class RasterSurface {
   ~RasterSurface() { release(); }
 
   SDL_Surface* get() const { return surface_; }
+  const RasterTraits& traits() const { return traits_; }
   explicit operator bool() const { return surface_ != nullptr; }
 
  private:
   void release();
   SDL_Surface* surface_ = nullptr;
+  RasterTraits traits_;
   void* mapping_ = nullptr;
   std::size_t bytes_ = 0;
 };
