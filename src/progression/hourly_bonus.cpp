@@ -90,26 +90,28 @@ void hourlyBonus::collectBonus() {
     soundManagerRef->play(SoundCue::WinCount);
   }
   runtime().announce("Hourly bonus collected: " + formatN0(std::int64_t{kBonus}) + " credits.");
-  startSequence(countStep(static_cast<float>(kBonus), kBonus, true));
+  startSequence(countStep(static_cast<float>(kBonus), kBonus));
   if (coinManagerRef) coinManagerRef->createCoinAnim();
   if (runtime().store().getText(profile::kNotificationStatus) == profile::kOn) createNotification();
   calculateHours();
 }
 
-Sequence hourlyBonus::countWin(float amt) { return countStep(amt, floorToInt32(static_cast<double>(amt)), true); }
+Sequence hourlyBonus::countWin(float amt) { return countStep(amt, floorToInt32(static_cast<double>(amt))); }
 
-Sequence hourlyBonus::countStep(float amt, std::int64_t exact, bool first) {
-  if (first) unpaid_.begin(exact);
-  co_await waitSeconds(kCountStepSeconds);
-  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
-  if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
-  if (step.rising) {
-    startSequence(countStep(amt, exact, false));
+Sequence hourlyBonus::countStep(float amt, std::int64_t exact) {
+  unpaid_.begin(exact);
+  // One sequence for the whole count: each step's wait begins where a sequence started for the
+  // next step would begin waiting, so the waits keep their order.
+  for (;;) {
+    co_await waitSeconds(kCountStepSeconds);
+    const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
+    if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
+    if (step.rising) continue;
+    if (amt > 0 && soundManagerRef) {
+      soundManagerRef->stopWinCount();
+      soundManagerRef->play(SoundCue::WinCountEnd);
+    }
     co_return;
-  }
-  if (amt > 0 && soundManagerRef) {
-    soundManagerRef->stopWinCount();
-    soundManagerRef->play(SoundCue::WinCountEnd);
   }
 }
 

@@ -38,7 +38,8 @@ class hourlyBonus : public Component {
   void createNotification();
 
  private:
-  Sequence countStep(float amt, std::int64_t exact, bool first);
+  // The whole count of `exact` credits, `amt` as the meter runs it.
+  Sequence countStep(float amt, std::int64_t exact);
   // The stored moment of a date value text, a moment later than the clock moved to now.
   std::optional<std::int64_t> storedMoment(const std::string& text);
   void showPanels(bool available);

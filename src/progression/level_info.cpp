@@ -168,22 +168,26 @@ void levelInfo::collectWin(int winAmount) {
   findUiManager();
   if (!uiMan_) log("levelInfo: no uiManager under the parent; the reward is stored without the meters");
   // Each popup destroys itself when collected, so no other popup is touched here.
-  startSequence(countStep(static_cast<float>(winAmount), winAmount, true));
+  startSequence(countStep(static_cast<float>(winAmount), winAmount));
 }
 
 Sequence levelInfo::countWin(float amt) {
-  return countStep(amt, floorToInt32(static_cast<double>(amt)), true);
+  return countStep(amt, floorToInt32(static_cast<double>(amt)));
 }
 
-Sequence levelInfo::countStep(float amt, std::int64_t exact, bool first) {
-  if (first) unpaid_.begin(exact);
-  co_await waitSeconds(kCountStepSeconds);
-  Object* creditText = uiMan_ ? uiMan_->creditMeter() : nullptr;
-  Object* winText = uiMan_ ? uiMan_->winMeter() : nullptr;
-  const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
-  if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
-  if (step.rising) startSequence(countStep(amt, exact, false));
-  if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
+Sequence levelInfo::countStep(float amt, std::int64_t exact) {
+  unpaid_.begin(exact);
+  // One sequence for the whole count: each step's wait begins where a sequence started for the
+  // next step would begin waiting, so the waits keep their order.
+  for (;;) {
+    co_await waitSeconds(kCountStepSeconds);
+    Object* creditText = uiMan_ ? uiMan_->creditMeter() : nullptr;
+    Object* winText = uiMan_ ? uiMan_->winMeter() : nullptr;
+    const credit::Step step = credit::step(profile::wallet(runtime()), winAnim_, amt, exact, unpaid_);
+    if (creditText) creditText->setText(formatN0(std::int64_t{step.meter}));
+    if (winText) winText->setText(formatN0(static_cast<double>(winAnim_)));
+    if (!step.rising) co_return;
+  }
 }
 
 }  // namespace velmora

@@ -38,8 +38,8 @@ class levelInfo : public Component {
   Object* lastLevelUpPop() const { return levelUpPop_.lock().get(); }
 
  private:
-  // One step of a count; `exact` is the integer amount that the final step stores.
-  Sequence countStep(float amt, std::int64_t exact, bool first);
+  // The whole count of `exact` credits, `amt` as the meters run it.
+  Sequence countStep(float amt, std::int64_t exact);
   void findUiManager();
   // Fades out the shown "+N XP" or hint after its time on screen; `shown` is one of this
   // component's own children.
