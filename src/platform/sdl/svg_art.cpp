@@ -112,13 +112,13 @@ struct RasterHeader {
 
 std::string cachePath(const std::string& dir, const std::string& svg, int width, const RasteriserVersion& v) {
   if (dir.empty()) return {};
-  // FNV-1a of the SVG text, the rasteriser's version (a new SDL2_image may draw otherwise) and,
-  // past the first, the layout's, so that builds of two layouts side by side keep an entry each
-  // instead of replacing each other's at every launch.
+  // FNV-1a of the SVG text, the layout (the first layout's names went without it), so that
+  // builds of two layouts side by side keep an entry each instead of replacing each other's at
+  // every launch, and the rasteriser's version (a new SDL2_image may draw otherwise).
   std::uint64_t h = 0xcbf29ce484222325ull;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
   for (unsigned char c : svg) mix(c);
-  if (kLayout > 1) mix(static_cast<unsigned char>(kLayout));
+  mix(static_cast<unsigned char>(kLayout));
   mix(static_cast<unsigned char>(v.major));
   mix(static_cast<unsigned char>(v.minor));
   mix(static_cast<unsigned char>(v.patch));
