@@ -65,19 +65,21 @@ ProfileLock ProfileLock::take(const std::filesystem::path& dir) {
   } else if (!sized || st.st_size > length) {
     [[maybe_unused]] const int cut = ::ftruncate(fd, length);
   }
-  return ProfileLock(fd);
+  return ProfileLock(fd, dir);
 }
 
 ProfileLock::~ProfileLock() {
   if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
-ProfileLock::ProfileLock(ProfileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ProfileLock::ProfileLock(ProfileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), dir_(std::move(other.dir_)) {}
 
 ProfileLock& ProfileLock::operator=(ProfileLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    dir_ = std::move(other.dir_);
   }
   return *this;
 }

@@ -46,6 +46,7 @@ TEST(ProfileLockTest, TheFileHoldsExactlyThisProcessWhateverWasThereBefore) {
     {
       const ProfileLock lock = ProfileLock::take(dir);
       EXPECT_EQ(slurp(dir / kLockFileName), mine) << c.what;
+      EXPECT_EQ(lock.dir(), dir) << c.what;
     }
   }
   fs::remove_all(dir);
