@@ -93,7 +93,8 @@ ProfileFiles openProfile(const GameOptions& options, std::optional<profile::Prof
   if (options.memoryStore) {
     files.store = std::make_shared<MemoryStore>(relay);
   } else {
-    files.dataDir = profile::prepareDataDir(options.dataDir);
+    // The lock was taken in the directory prepared and proven writable for it a moment ago.
+    files.dataDir = files.lock ? files.lock->dir() : profile::prepareDataDir(options.dataDir);
     SqliteStoreOptions storeOptions;
     storeOptions.afterCommit = options.afterStoreCommit;
     auto disk = SqliteStore::open(files.dataDir / profile::kStoreFileName, relay, storeOptions);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,23 +54,32 @@ ProfileLock ProfileLock::take(const std::filesystem::path& dir) {
     throw DataDirError("the profile in " + dir.string() + " cannot be locked: " + std::strerror(err));
   }
   // Who holds it, for the message of the next game that finds it taken; the lock counts either way.
+  // Written over the last holder's line and cut only when that was longer: a truncate is a
+  // journalled change of its own (about half a millisecond before the window may open).
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  const auto length = static_cast<off_t>(pid.size());
+  if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, 0);  // no holder named rather than the last one
+  } else if (!sized || st.st_size > length) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, length);
   }
-  return ProfileLock(fd);
+  return ProfileLock(fd, dir);
 }
 
 ProfileLock::~ProfileLock() {
   if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
-ProfileLock::ProfileLock(ProfileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ProfileLock::ProfileLock(ProfileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), dir_(std::move(other.dir_)) {}
 
 ProfileLock& ProfileLock::operator=(ProfileLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    dir_ = std::move(other.dir_);
   }
   return *this;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace velmora::profile {
 
@@ -40,9 +41,13 @@ class ProfileLock {
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;
 
+  // The data directory locked, as it was given.
+  const std::filesystem::path& dir() const { return dir_; }
+
  private:
-  explicit ProfileLock(int fd) : fd_(fd) {}
+  ProfileLock(int fd, std::filesystem::path dir) : fd_(fd), dir_(std::move(dir)) {}
   int fd_ = -1;
+  std::filesystem::path dir_;
 };
 
 }  // namespace velmora::profile

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/window.h"
+#include "sdl_test_support.h"
 
 namespace velmora {
 namespace {
@@ -57,6 +61,27 @@ void theBlockServesSdl() {
 TEST(PrefaultedMemory, TheBlockServesSdlsLargeAllocationSoundly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(theBlockServesSdl(), ::testing::ExitedWithCode(0), "");
+}
+
+// A software window prepares the block for its background at its own size, and leaves it to the
+// first allocation of that size after the renderer's own frame buffer.
+void theWindowLeavesTheBlockToItsBackground() {
+  test::useOffscreenDrivers();
+  WindowOptions options;
+  options.softwareRenderer = true;
+  std::string error;
+  std::unique_ptr<Window> window = createWindow(options, error);
+  check(window != nullptr, "the window opens");
+  void* background = SDL_malloc(std::size_t{1280} * 720 * 4);
+  check(prefaulted::fromBlock(background), "the first full-window buffer after the window is made is the block");
+  SDL_free(background);
+  window.reset();
+  std::exit(0);
+}
+
+TEST(PrefaultedMemory, TheWindowLeavesTheBlockToItsBackground) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(theWindowLeavesTheBlockToItsBackground(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

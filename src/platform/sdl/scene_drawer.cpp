@@ -156,6 +156,7 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
 }
 
 void SceneDrawer::endFrame() {
+  copiedEntries_.clear();
   if (frame_ == 1) keepFirstTexts();
   ++frame_;
   // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
@@ -384,7 +385,7 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
       r.used = frame_;
       return &r;
     }
-  const art::RasterSurface made = art::rasterise(s.svg, bucket);
+  art::RasterSurface made = art::rasterise(s.svg, bucket);
   SDL_Surface* const surf = made.get();
   if (!surf) {
     s.missing = true;
@@ -399,6 +400,7 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   s.rasters.push_back({bucket, pixels, tex, traits.opaque, traits.flat, traits.flat ? firstColourOf(surf) : Color{}, frame_});
+  if (made.mapped()) copiedEntries_.push_back(std::move(made));
   rasterPixels_ += pixels;
   if (rasterPixels_ > kRasterPixelBudget) trimRasters();
   // The budget may just have removed an older raster of this sprite: find the new one again.

@@ -17,6 +17,7 @@
 
 #include "platform/object.h"
 #include "platform/sdl/game_font.h"
+#include "platform/sdl/svg_art.h"
 #include "platform/screen_geometry.h"
 #include "platform/window.h"
 
@@ -105,6 +106,9 @@ class SceneDrawer {
   std::unique_ptr<FontOpening> fontOpening_;  // taken by the first text
   // The texts of the first frame, kept for the next launch's font thread to set ahead.
   std::vector<TextLook> firstTexts_;
+  // Cache entries copied into textures this frame: unmapped after the present, not before it
+  // (a full-screen entry's unmapping took 0.15 to 0.3 ms of the first frame).
+  std::vector<art::RasterSurface> copiedEntries_;
   GameFont font_;                       // taken by the first text
   bool fontTried_ = false;
   SDL_Texture* white_ = nullptr;

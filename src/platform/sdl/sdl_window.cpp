@@ -343,15 +343,25 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   int h = options.height > 0 ? std::clamp(options.height, 90, 16384) : 720;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const char* rendererEnv = std::getenv("VELMORA_RENDERER");
+  bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
+  if (software) {
+    // The background's texture, with room for the art's rounding up, at the size the window is
+    // expected to have (a larger one, as on a high-density display, makes its own): faulted in
+    // on a thread of its own from here on, beside the window's and the renderer's start.
+    int pw = w, ph = h;
+    SDL_DisplayMode desktop{};
+    if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) pw = desktop.w, ph = desktop.h;
+    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
+  }
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window) {
     error = noDisplay(SDL_GetError());
+    prefaulted::releaseUntaken();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 180);
-  const char* rendererEnv = std::getenv("VELMORA_RENDERER");
-  bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
   if (options.onWindowOpen) options.onWindowOpen();
   // The texts' library loads on a thread of its own while the renderer starts (sooner, it would
   // hold up SDL's own loading of its video back end), and the font opens and the last first
@@ -374,17 +384,10 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (software && renderer) {
-    // The background's texture, with room for the art's rounding up: faulted in from here on, not
-    // while the renderer and the start-up's threads start, whose own faults and mappings it held
-    // up by 2 to 4 ms.
-    int pw = 0, ph = 0;
-    SDL_GetWindowSizeInPixels(window, &pw, &ph);
-    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
-  }
   prefaulted::offer();  // the frame buffer is made: the next buffer of its size is the background's
   if (!renderer) {
     error = std::string("cannot create a renderer (SDL: ") + SDL_GetError() + ")";
+    prefaulted::releaseUntaken();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

@@ -35,6 +35,8 @@ class RasterSurface {
   SDL_Surface* get() const { return surface_; }
   const RasterTraits& traits() const { return traits_; }
   explicit operator bool() const { return surface_ != nullptr; }
+  // Laid over a cache entry's mapping (given back when this goes).
+  bool mapped() const { return mapping_ != nullptr; }
 
  private:
   void release();

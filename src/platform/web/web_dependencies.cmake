@@ -26,6 +26,6 @@ velmora_web_library(SQLite::SQLite3 libsqlite3.a)
 set(host_include "${CMAKE_BINARY_DIR}/host-include")
 file(MAKE_DIRECTORY "${host_include}")
 file(CREATE_LINK /usr/include/fmt "${host_include}/fmt" SYMBOLIC)
-add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
-set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${host_include}"
+add_library(fmt::fmt-header-only INTERFACE IMPORTED GLOBAL)
+set_target_properties(fmt::fmt-header-only PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${host_include}"
   INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
