@@ -299,10 +299,17 @@ bool isJackpotStop(const RuleSet& rules, int reelIndex, HalfId id) {
   return contains(rules.jackpotStops[static_cast<std::size_t>(reelIndex)], id);
 }
 
+bool isFastSpinStop(const RuleSet& rules, int reelIndex, HalfId id) {
+  if (reelIndex != 0 && reelIndex != 1)
+    throw std::out_of_range("reel index " + std::to_string(reelIndex) + "; the fast spin's stops are of reels 0 and 1");
+  checkStop(rules, reelIndex, id);
+  return contains(rules.fastSpinStops[static_cast<std::size_t>(reelIndex)], id);
+}
+
 bool fastSpinDue(const RuleSet& rules, HalfId id1, HalfId id2) {
   checkStop(rules, 0, id1);
   checkStop(rules, 1, id2);
-  return contains(rules.fastSpinStops[0], id1) && contains(rules.fastSpinStops[1], id2);
+  return isFastSpinStop(rules, 0, id1) && isFastSpinStop(rules, 1, id2);
 }
 
 std::optional<int> highlightPicture(const RuleSet& rules, int reelIndex, int number) {

@@ -86,6 +86,9 @@ std::int32_t winAmount(int multiple, int bet, bool doubled, int pendingMultiplie
 bool isJackpotStop(const RuleSet& rules, int reelIndex, HalfId id);
 // Whether reel 1 on id1 and reel 2 on id2 make the fast spin of the third reel due.
 bool fastSpinDue(const RuleSet& rules, HalfId id1, HalfId id2);
+// Whether the id is one of the fast spin's stops of reel 1 (index 0) or reel 2 (index 1): its
+// reel's half of fastSpinDue.
+bool isFastSpinStop(const RuleSet& rules, int reelIndex, HalfId id);
 
 // The picture animateReels shows over a reel for the number passed to it, or none: a negative
 // number, reel 3's index that is not highlighted, or a number beyond the picture list.

@@ -53,7 +53,6 @@ SpinWin winOf(const Outcome& outcome, std::int32_t bet, bool doubled, std::int32
 namespace {
 constexpr std::uint8_t kFastSpinReel1 = 1u << 3;
 constexpr std::uint8_t kFastSpinReel2 = 1u << 4;
-bool contains(const std::vector<HalfId>& ids, HalfId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 }  // namespace
 
 SpinModel::SpinModel(const RuleSet& rules) : rules_(&rules) {
@@ -62,8 +61,8 @@ SpinModel::SpinModel(const RuleSet& rules) : rules_(&rules) {
     std::uint8_t& f = stopFlags_[static_cast<std::size_t>(id)];
     for (int r = 0; r < kReels; ++r)
       if (isJackpotStop(rules, r, id)) f = static_cast<std::uint8_t>(f | (1u << r));
-    if (contains(rules.fastSpinStops[0], id)) f |= kFastSpinReel1;
-    if (contains(rules.fastSpinStops[1], id)) f |= kFastSpinReel2;
+    if (isFastSpinStop(rules, 0, id)) f |= kFastSpinReel1;
+    if (isFastSpinStop(rules, 1, id)) f |= kFastSpinReel2;
   }
 }
 

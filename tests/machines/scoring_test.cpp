@@ -352,6 +352,8 @@ TEST(Helpers, RejectReelsAndIdsOutsideTheMachine) {
   EXPECT_THROW(isJackpotStop(ruleSet(1), 3, 0), std::out_of_range);
   EXPECT_THROW(isJackpotStop(ruleSet(2), 0, 15), std::out_of_range);
   EXPECT_THROW(fastSpinDue(ruleSet(4), 0, 17), std::out_of_range);
+  EXPECT_THROW(isFastSpinStop(ruleSet(4), 2, 0), std::out_of_range);
+  EXPECT_THROW(isFastSpinStop(ruleSet(4), 1, 17), std::out_of_range);
   EXPECT_THROW(classOf(ruleSet(1), -1, 0), std::out_of_range);
   EXPECT_THROW(highlightPicture(ruleSet(1), 3, 0), std::out_of_range);
 }
