@@ -1,6 +1,7 @@
 // The game's SVG art: every picture the content names exists, rasterises, and keeps its geometry.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -321,6 +322,102 @@ TEST_F(ArtWindowTest, AWheelAtRestShowsItsSegmentUnderThePointer) {
     Color expect{segment.r / 255.0f, segment.g / 255.0f, segment.b / 255.0f, 1};
     EXPECT_TRUE(near(top, expect, 12)) << "segment " << i << ": drawn " << int(top.r) << "," << int(top.g) << "," << int(top.b);
   }
+}
+
+
+// SDL's allocations counted by size while a test watches (the C library's serve them as before).
+struct SdlAllocations {
+  static inline SDL_malloc_func cMalloc;
+  static inline SDL_calloc_func cCalloc;
+  static inline SDL_realloc_func cRealloc;
+  static inline SDL_free_func cFree;
+  static inline std::atomic<std::size_t> largest{0};
+  static void note(std::size_t n) {
+    for (std::size_t was = largest; n > was && !largest.compare_exchange_weak(was, n);) {
+    }
+  }
+  SdlAllocations() {
+    SDL_GetMemoryFunctions(&cMalloc, &cCalloc, &cRealloc, &cFree);
+    SDL_SetMemoryFunctions([](std::size_t n) { return note(n), cMalloc(n); },
+                           [](std::size_t k, std::size_t n) { return note(k * n), cCalloc(k, n); },
+                           [](void* p, std::size_t n) { return note(n), cRealloc(p, n); }, [](void* p) { cFree(p); });
+    largest = 0;
+  }
+  ~SdlAllocations() { SDL_SetMemoryFunctions(cMalloc, cCalloc, cRealloc, cFree); }
+};
+
+class SolidBackgroundTest : public ArtWindowTest {
+ protected:
+  void SetUp() override {
+    ArtWindowTest::SetUp();
+    cache_ = std::filesystem::path(::testing::TempDir()) / ("solid-background-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cache_);
+    ::setenv("VELMORA_ART_CACHE_DIR", cache_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
+    std::filesystem::remove_all(cache_);
+  }
+  void showCabinet() {
+    load([](Scene& s) {
+      Object& cabinet = s.root().addChild("cabinet");
+      cabinet.setSize({1280, 720});
+      cabinet.image().sprite = "cabinet_3";
+    });
+  }
+  std::filesystem::path cache_;
+};
+
+// In software, a full-window background read from the raster cache goes from its entry into the
+// window: its first frame makes no second buffer of the window's size, and shows the art.
+TEST_F(SolidBackgroundTest, ItIsCopiedIntoTheWindowWithoutATextureOfItsSize) {
+  open();
+  showCabinet();
+  step();  // rasterised and kept in the cache
+  window.reset();
+  open();
+  showCabinet();
+  std::size_t largest = 0;
+  {
+    const SdlAllocations watched;
+    step();
+    largest = SdlAllocations::largest;
+  }
+  EXPECT_LT(largest, std::size_t{1280} * 720 * 4 / 2);
+  PixelImage art;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("cabinet_3", 1280, art, error)) << error;
+  const PixelImage frame = shot();
+  for (Vec2 p : {Vec2{0, 0}, Vec2{-600, 330}, Vec2{610, -340}, Vec2{-250, -120}}) {
+    const Rgba want = art.at(static_cast<int>(640 + p.x), static_cast<int>(360 - p.y));
+    const Rgba drawn = at(frame, *window, p);
+    EXPECT_TRUE(near(drawn, {want.r / 255.0f, want.g / 255.0f, want.b / 255.0f, 1}, 2))
+        << p.x << "," << p.y << ": " << int(drawn.r) << "," << int(drawn.g) << "," << int(drawn.b);
+  }
+}
+
+// Drawn in a way a copy cannot be, turned or scaled, it is drawn from a texture made of it then.
+TEST_F(SolidBackgroundTest, TurnedOrScaledItIsStillDrawn) {
+  open();
+  showCabinet();
+  step();
+  PixelImage art;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("cabinet_3", 1280, art, error)) << error;
+  const Rgba centre = art.at(640, 360);
+  const Color middle{centre.r / 255.0f, centre.g / 255.0f, centre.b / 255.0f, 1};
+  Object* cabinet = root().findChild("cabinet");
+  cabinet->setRotation(10);
+  step();
+  PixelImage frame = shot();
+  EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12));
+  EXPECT_TRUE(near(at(frame, *window, {-638, 358}), {0, 0, 0, 1}, 2));  // a corner turned away: the clear colour
+  cabinet->setRotation(0);
+  cabinet->setLocalScale({0.5f, 0.5f, 1});
+  step();
+  frame = shot();
+  EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12));
+  EXPECT_TRUE(near(at(frame, *window, {-400, 250}), {0, 0, 0, 1}, 2));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/surface_texture.h"
 #include "platform/sdl/svg_art.h"
+#include "platform/sdl/window_copy.h"
 
 namespace velmora {
 
@@ -28,6 +29,8 @@ constexpr float kMissingLabelSize = 12;
 constexpr float kMaxDrawnUpright = 32768, kMaxDrawnRotated = 8192;
 // The largest turned copy kept (16 MB): larger art is turned in every frame, as it comes.
 constexpr int kMaxTurnedCopy = 2048;
+// Solid art of at least this many pixels is kept as its surface in software (see Raster::kept).
+constexpr std::size_t kKeptPixels = 512 * 512;
 
 Uint8 to255(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -55,6 +58,24 @@ Color nameColour(const std::string& name) {
 float screenAngle(const Affine& m) { return std::atan2(m.c, -m.d) * 180.0f / kPi; }
 bool mirrors(const Affine& m) { return m.determinant() > 0; }  // pixels are y-down: unmirrored is negative
 bool upright(float angle) { return std::fabs(angle) < 0.01f; }
+
+// Where a texture of w x h is copied, centred on `centre`: sizes within a twentieth of a whole
+// pixel (text, sprites at their raster size) land on whole pixels, crisp.
+SDL_FRect copyRect(Vec2 centre, float w, float h) {
+  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  if (std::fabs(w - std::round(w)) < 0.05f && std::fabs(h - std::round(h)) < 0.05f) {
+    dst.w = std::round(w);
+    dst.h = std::round(h);
+    dst.x = std::round(dst.x);
+    dst.y = std::round(dst.y);
+  }
+  return dst;
+}
+
+// Rotated copies have transparent corners, so only upright ones may skip blending.
+SDL_BlendMode blendOf(bool opaque, Uint8 alpha, float angle) {
+  return opaque && alpha == 255 && upright(angle) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
 
 void warnOnce(const std::string& line) {
   static std::unordered_set<std::string> said;
@@ -100,7 +121,8 @@ SceneDrawer::~SceneDrawer() {
 
 void SceneDrawer::dropTextures() {
   for (auto& [name, s] : sprites_)
-    for (auto& r : s.rasters) SDL_DestroyTexture(r.tex);
+    for (auto& r : s.rasters)
+      if (r.tex) SDL_DestroyTexture(r.tex);
   sprites_.clear();
   rasterPixels_ = 0;
   for (auto& [key, t] : texts_)
@@ -218,7 +240,26 @@ void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
     fillRect(m, sz, times(r->flatColour, c.r, c.g, c.b, c.a), clip);
     return;
   }
+  if (r->kept && copyKept(*r, m, pw, ph, c)) return;
+  if (!r->tex && r->kept) {
+    r->tex = textureOf(renderer_, r->kept.get(), software_);
+    ++texturesMade_;
+    if (!r->tex) return;
+    SDL_SetTextureBlendMode(r->tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeLinear);
+  }
   drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
+}
+
+bool SceneDrawer::copyKept(Raster& r, const Affine& m, float w, float h, Color c) {
+  const float angle = screenAngle(m);
+  if (!upright(angle) || mirrors(m)) return false;
+  const SDL_FRect f = copyRect(m.apply({0, 0}), w, h);
+  // The renderer's own float-to-pixel step for a copy: truncation.
+  const SDL_Rect dst{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+  const Uint8 alpha = to255(c.a);
+  return copyToWindow(renderer_, r.kept.get(), dst, to255(c.r), to255(c.g), to255(c.b), alpha,
+                      blendOf(r.opaque, alpha, angle));
 }
 
 void SceneDrawer::drawText(const Object& co, const Placement& p, Tint tint) {
@@ -256,23 +297,16 @@ void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentr
   Uint8 alpha = to255(c.a);
   SDL_SetTextureColorMod(tex, to255(c.r), to255(c.g), to255(c.b));
   SDL_SetTextureAlphaMod(tex, alpha);
-  // Rotated copies have transparent corners, so only upright ones may skip blending.
-  SDL_SetTextureBlendMode(tex, opaque && alpha == 255 && upright(angle) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  SDL_SetTextureBlendMode(tex, blendOf(opaque, alpha, angle));
   // Absurd sizes (a runaway scale) are skipped: a rotated copy in software allocates its size.
   float limit = upright(angle) ? kMaxDrawnUpright : kMaxDrawnRotated;
   if (!(w <= limit && h <= limit)) return;
   if (upright(angle) && !mirrored) {
-    // Whole-pixel sizes (text, sprites at their raster size) land on whole pixels: crisp.
-    if (std::fabs(w - std::round(w)) < 0.05f && std::fabs(h - std::round(h)) < 0.05f) {
-      dst.w = std::round(w);
-      dst.h = std::round(h);
-      dst.x = std::round(dst.x);
-      dst.y = std::round(dst.y);
-    }
+    const SDL_FRect dst = copyRect(centre, w, h);
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   } else {
-    drawTurned(tex, dst, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, slot);
+    drawTurned(tex, SDL_FRect{centre.x - w / 2, centre.y - h / 2, w, h}, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+               slot);
   }
 }
 
@@ -392,20 +426,32 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
     warnOnce("cannot rasterise sprite art (" + std::string(SDL_GetError()) + "); drawn as a labelled box");
     return nullptr;
   }
-  SDL_Texture* tex = textureOf(renderer_, surf, software_);
-  ++texturesMade_;
-  std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
-  const art::RasterTraits& traits = made.traits();
-  if (!tex) return nullptr;
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  s.rasters.push_back({bucket, pixels, tex, traits.opaque, traits.flat, traits.flat ? firstColourOf(surf) : Color{}, frame_});
-  if (made.mapped()) copiedEntries_.push_back(std::move(made));
+  const std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
+  const art::RasterTraits traits = made.traits();
+  Raster r;
+  r.w = bucket;
+  r.pixels = pixels;
+  r.opaque = traits.opaque;
+  r.flat = traits.flat;
+  if (traits.flat) r.flatColour = firstColourOf(surf);
+  r.used = frame_;
+  if (software_ && traits.opaque && !traits.flat && pixels >= kKeptPixels) {
+    r.kept = std::move(made);
+  } else {
+    r.tex = textureOf(renderer_, surf, software_);
+    ++texturesMade_;
+    if (!r.tex) return nullptr;
+    SDL_SetTextureBlendMode(r.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(r.tex, SDL_ScaleModeLinear);
+    if (made.mapped()) copiedEntries_.push_back(std::move(made));
+  }
+  s.rasters.push_back(std::move(r));
   rasterPixels_ += pixels;
   if (rasterPixels_ > kRasterPixelBudget) trimRasters();
-  // The budget may just have removed an older raster of this sprite: find the new one again.
-  for (Raster& r : s.rasters)
-    if (r.tex == tex) return &r;
+  // The budget may just have removed an older raster of this sprite (never one drawn in this
+  // frame): find the new one again.
+  for (Raster& added : s.rasters)
+    if (added.w == bucket) return &added;
   return nullptr;
 }
 
@@ -424,7 +470,7 @@ void SceneDrawer::trimRasters() {
     if (!owner) return;  // everything was drawn this frame: keep it
     Raster& r = owner->rasters[index];
     rasterPixels_ -= std::min(rasterPixels_, r.pixels);
-    SDL_DestroyTexture(r.tex);
+    if (r.tex) SDL_DestroyTexture(r.tex);
     owner->rasters.erase(owner->rasters.begin() + static_cast<std::ptrdiff_t>(index));
   }
 }

@@ -56,7 +56,11 @@ class SceneDrawer {
   struct Raster {
     int w = 0;  // the width asked of the rasteriser: the size step it stands for
     std::size_t pixels = 0;
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // made when first drawn in a way `kept` cannot be
+    // In software, large solid art (the backgrounds) is kept as its surface, often laid over its
+    // cache entry, and copied from it into the window when drawn at its size: a texture of it is
+    // a second full-screen buffer of fresh memory to fault in.
+    art::RasterSurface kept;
     bool opaque = false;  // every pixel solid: drawn without blending when not faded (much faster in software)
     // Every pixel the same colour (a shade stretched over the screen): drawn as a fill of it,
     // which costs a fraction of a scaled, blended copy in software.
@@ -87,6 +91,8 @@ class SceneDrawer {
   // 0 for none.
   void drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque = false,
                    std::uint64_t slot = 0);
+  // A kept raster copied into the window; false when it is drawn otherwise than at its size.
+  bool copyKept(Raster& r, const Affine& m, float w, float h, Color c);
   // A turned or mirrored copy; in software from a copy turned once while the slot draws the same
   // texture at the same size and angle as in its previous frame.
   void drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip, std::uint64_t slot);
