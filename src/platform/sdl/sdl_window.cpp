@@ -12,7 +12,6 @@
 #include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
-#include "platform/sdl/prefaulted_memory.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/window.h"
@@ -139,7 +138,6 @@ class SdlWindow final : public Window {
     if (!audioOpened_) {
       audioOpened_ = true;
       late::prefetch(kImageLibraryFile);
-      prefaulted::releaseUntaken();
       audio_->open();
     }
   }
@@ -322,7 +320,6 @@ class SdlWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& error) {
-  prefaulted::install();
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -345,19 +342,9 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
-  if (software) {
-    // The background's texture, with room for the art's rounding up, at the size the window is
-    // expected to have (a larger one, as on a high-density display, makes its own): faulted in
-    // on a thread of its own from here on, beside the window's and the renderer's start.
-    int pw = w, ph = h;
-    SDL_DisplayMode desktop{};
-    if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) pw = desktop.w, ph = desktop.h;
-    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
-  }
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window) {
     error = noDisplay(SDL_GetError());
-    prefaulted::releaseUntaken();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -384,10 +371,8 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  prefaulted::offer();  // the frame buffer is made: the next buffer of its size is the background's
   if (!renderer) {
     error = std::string("cannot create a renderer (SDL: ") + SDL_GetError() + ")";
-    prefaulted::releaseUntaken();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
