@@ -396,7 +396,8 @@ TEST_F(SolidBackgroundTest, ItIsCopiedIntoTheWindowWithoutATextureOfItsSize) {
   }
 }
 
-// Drawn in a way a copy cannot be, turned or scaled, it is drawn from a texture made of it then.
+// Drawn in a way a copy cannot be, turned or scaled, it is drawn from a texture made of it then;
+// drawn smaller, the frame is cleared around it.
 TEST_F(SolidBackgroundTest, TurnedOrScaledItIsStillDrawn) {
   open();
   showCabinet();
@@ -413,11 +414,15 @@ TEST_F(SolidBackgroundTest, TurnedOrScaledItIsStillDrawn) {
   EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12));
   EXPECT_TRUE(near(at(frame, *window, {-638, 358}), {0, 0, 0, 1}, 2));  // a corner turned away: the clear colour
   cabinet->setRotation(0);
-  cabinet->setLocalScale({0.5f, 0.5f, 1});
-  step();
-  frame = shot();
-  EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12));
-  EXPECT_TRUE(near(at(frame, *window, {-400, 250}), {0, 0, 0, 1}, 2));
+  // A little smaller, from the same raster scaled; smaller still, from a raster of that size, where
+  // the frame before showed the art beside it.
+  for (float scale : {0.99f, 0.8f}) {
+    cabinet->setLocalScale({scale, scale, 1});
+    step();
+    frame = shot();
+    EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12)) << scale;
+    EXPECT_TRUE(near(at(frame, *window, {-640 * scale - 3, 360 * scale + 3}), {0, 0, 0, 1}, 2)) << scale;
+  }
 }
 
 }  // namespace

@@ -142,11 +142,19 @@ bool SceneDrawer::ensureFont() {
 }
 
 void SceneDrawer::setClip(const Bounds& b) {
-  SDL_Rect r{static_cast<int>(b.x0), static_cast<int>(b.y0), static_cast<int>(b.x1 - b.x0), static_cast<int>(b.y1 - b.y0)};
-  SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = {static_cast<int>(b.x0), static_cast<int>(b.y0), static_cast<int>(b.x1 - b.x0), static_cast<int>(b.y1 - b.y0)};
+  SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+void SceneDrawer::clearFirst() {
+  if (!clearDue_) return;
+  clearDue_ = false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);  // the whole frame, whatever the clip
 }
 
 void SceneDrawer::draw(const Object& root, const Object* pressed) {
+  clearDue_ = true;
   Bounds current = geometry_.viewport().area();
   setClip(current);
   // The tint of each open subtree: a dimmed button dims its descendants too.
@@ -174,6 +182,7 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
         return true;
       },
       [&](const Object&) { tints.pop_back(); });
+  clearFirst();  // a frame with nothing drawn on it
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -258,8 +267,24 @@ bool SceneDrawer::copyKept(Raster& r, const Affine& m, float w, float h, Color c
   // The renderer's own float-to-pixel step for a copy: truncation.
   const SDL_Rect dst{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
   const Uint8 alpha = to255(c.a);
-  return copyToWindow(renderer_, r.kept.get(), dst, to255(c.r), to255(c.g), to255(c.b), alpha,
-                      blendOf(r.opaque, alpha, angle));
+  const SDL_BlendMode mode = blendOf(r.opaque, alpha, angle);
+  // The first thing drawn, solid over every pixel of the frame, takes the place of its clear.
+  const bool first = clearDue_;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const SDL_Rect frame{0, 0, ow, oh};
+  SDL_Rect seen{};
+  const bool covers = mode == SDL_BLENDMODE_NONE && SDL_IntersectRect(&dst, &clip_, &seen) &&
+                      SDL_IntersectRect(&seen, &frame, &seen) && seen.x == 0 && seen.y == 0 && seen.w == ow && seen.h == oh;
+  if (covers)
+    clearDue_ = false;
+  else
+    clearFirst();
+  if (copyToWindow(renderer_, r.kept.get(), dst, to255(c.r), to255(c.g), to255(c.b), alpha, mode)) return true;
+  // Not copied, nothing drawn yet: the clear is still first.
+  clearDue_ = first;
+  clearFirst();
+  return false;
 }
 
 void SceneDrawer::drawText(const Object& co, const Placement& p, Tint tint) {
@@ -291,6 +316,7 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
 
 void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque,
                               std::uint64_t slot) {
+  clearFirst();
   Vec2 centre = m.apply(localCentre);
   float angle = screenAngle(m);
   bool mirrored = mirrors(m);
@@ -383,6 +409,7 @@ void SceneDrawer::drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle
 void SceneDrawer::fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip) {
   Bounds b = boundsOf(m, size);
   if (b.intersect(clip).empty()) return;
+  clearFirst();
   float angle = screenAngle(m);
   if (upright(angle) || std::fabs(std::fabs(angle) - 180) < 0.01f || !white_) {
     SDL_SetRenderDrawColor(renderer_, to255(c.r), to255(c.g), to255(c.b), to255(c.a));

@@ -36,7 +36,8 @@ class SceneDrawer {
   // Where things are: the same placement serves drawing and the window's hit test.
   const ScreenGeometry& geometry() const { return geometry_; }
 
-  // Draws the tree under root into the design area. `pressed` is drawn in its pressed state.
+  // Draws the tree under root into the design area, on a frame cleared to black. `pressed` is
+  // drawn in its pressed state.
   void draw(const Object& root, const Object* pressed);
   // Call once per shown frame: unused text textures are released after a while.
   void endFrame();
@@ -98,6 +99,9 @@ class SceneDrawer {
   void drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip, std::uint64_t slot);
   void fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip);
   void setClip(const Bounds& b);
+  // The frame's clear, asked for just before the first thing drawn: a solid copy over the whole
+  // frame (a background at the window's size in software) leaves nothing of it to be seen.
+  void clearFirst();
 
   Sprite& sprite(const std::string& name);
   Raster* raster(Sprite& s, float pw, float ph);
@@ -109,6 +113,8 @@ class SceneDrawer {
 
   SDL_Renderer* renderer_;
   ScreenGeometry geometry_;
+  bool clearDue_ = false;  // nothing drawn yet in this frame
+  SDL_Rect clip_{};        // the renderer's clip while drawing
   std::unique_ptr<FontOpening> fontOpening_;  // taken by the first text
   // The texts of the first frame, kept for the next launch's font thread to set ahead.
   std::vector<TextLook> firstTexts_;

@@ -284,11 +284,13 @@ class SdlWindow final : public Window {
 
   void drawFrame(Runtime& runtime) {
     updateLayout();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     Scene* scene = runtime.scene();
-    if (!scene) return;
+    if (!scene) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      return;
+    }
     const Object* shownPressed = nullptr;
     if (ObjectPtr b = pressed_.lock(); b && held_ && geometry().buttonAt(scene->root(), pointer_) == b.get())
       shownPressed = b.get();
