@@ -249,25 +249,29 @@ void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
     fillRect(m, sz, times(r->flatColour, c.r, c.g, c.b, c.a), clip);
     return;
   }
-  if (r->kept && copyKept(*r, m, pw, ph, c)) return;
-  if (!r->tex && r->kept) {
-    r->tex = textureOf(renderer_, r->kept.get(), software_);
-    ++texturesMade_;
-    if (!r->tex) return;
-    SDL_SetTextureBlendMode(r->tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeLinear);
-  }
-  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
+  if (r->kept && copyKept(r->kept.get(), r->opaque, m, {0, 0}, pw, ph, c)) return;
+  if (SDL_Texture* tex = textureOfKept(r->tex, r->kept.get())) drawTexture(tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
 }
 
-bool SceneDrawer::copyKept(Raster& r, const Affine& m, float w, float h, Color c) {
+SDL_Texture* SceneDrawer::textureOfKept(SDL_Texture*& tex, SDL_Surface* kept) {
+  if (tex || !kept) return tex;
+  tex = textureOf(renderer_, kept, software_);
+  ++texturesMade_;
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  }
+  return tex;
+}
+
+bool SceneDrawer::copyKept(SDL_Surface* kept, bool opaque, const Affine& m, Vec2 localCentre, float w, float h, Color c) {
   const float angle = screenAngle(m);
   if (!upright(angle) || mirrors(m)) return false;
-  const SDL_FRect f = copyRect(m.apply({0, 0}), w, h);
+  const SDL_FRect f = copyRect(m.apply(localCentre), w, h);
   // The renderer's own float-to-pixel step for a copy: truncation.
   const SDL_Rect dst{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
   const Uint8 alpha = to255(c.a);
-  const SDL_BlendMode mode = blendOf(r.opaque, alpha, angle);
+  const SDL_BlendMode mode = blendOf(opaque, alpha, angle);
   // The first thing drawn, solid over every pixel of the frame, takes the place of its clear.
   const bool first = clearDue_;
   int ow = 0, oh = 0;
@@ -280,7 +284,7 @@ bool SceneDrawer::copyKept(Raster& r, const Affine& m, float w, float h, Color c
     clearDue_ = false;
   else
     clearFirst();
-  if (copyToWindow(renderer_, r.kept.get(), dst, to255(c.r), to255(c.g), to255(c.b), alpha, mode)) return true;
+  if (copyToWindow(renderer_, kept, dst, to255(c.r), to255(c.g), to255(c.b), alpha, mode)) return true;
   // Not copied, nothing drawn yet: the clear is still first.
   clearDue_ = first;
   clearFirst();
@@ -302,7 +306,7 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
   if (!(want >= 1)) return;  // too small to read at this size
   int boxPx = box.x > 0 ? static_cast<int>(std::floor(std::min(box.x * sx, 1e6f))) : 0;
   TextTexture* tt = text(key, value, want, boxPx, align);
-  if (!tt || !tt->tex) return;
+  if (!tt || (!tt->tex && !tt->kept)) return;
   float f = want / tt->renderedPx;
   float dw = tt->w * f * (sx / sy), dh = tt->h * f;
   float halfLocal = dw / (2 * sx);
@@ -311,7 +315,9 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
   if (align == TextAlign::Right) cx = (box.x > 0 ? box.x / 2 : 0) - halfLocal;
   Affine at = m * Affine{1, 0, 0, 1, cx, 0};
   if (boundsOf(at, {dw / sx, dh / sy}).intersect(clip).empty()) return;
-  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a), false, key * 2 + 1);
+  const Color c = times(color, tint.r, tint.g, tint.b, tint.a);
+  if (tt->kept && copyKept(tt->kept.get(), false, m, {cx, 0}, dw, dh, c)) return;
+  if (SDL_Texture* tex = textureOfKept(tt->tex, tt->kept.get())) drawTexture(tex, m, {cx, 0}, dw, dh, c, false, key * 2 + 1);
 }
 
 void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque,
@@ -507,24 +513,25 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   int px = static_cast<int>(std::lround(std::clamp(wantPx, 1.0f, static_cast<float>(kMaxTextPx))));
   TextTexture& e = texts_[key];
   e.used = frame_;
-  if (e.tex && e.px == px && e.boxPx == boxPx && e.align == static_cast<int>(align) && e.value == value) return &e;
+  if ((e.tex || e.kept) && e.px == px && e.boxPx == boxPx && e.align == static_cast<int>(align) && e.value == value)
+    return &e;
   if (!ensureFont()) return nullptr;
   if (e.tex) SDL_DestroyTexture(e.tex);
   e.tex = nullptr;
+  e.kept.reset();
   e.value = value;
   e.px = px;
   e.boxPx = boxPx;
   e.align = static_cast<int>(align);
   e.renderedPx = static_cast<float>(px);
-  const SurfacePtr s = textSurface(TextLook{value, px, boxPx, align});
+  SurfacePtr s = textSurface(TextLook{value, px, boxPx, align});
   if (!s) return nullptr;
-  e.tex = textureOf(renderer_, s.get(), software_);
-  ++texturesMade_;
   e.w = s->w;
   e.h = s->h;
-  if (e.tex) {
-    SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+  if (software_) {
+    e.kept = std::move(s);  // a texture of it was a fresh buffer to fault in and fill
+  } else {
+    textureOfKept(e.tex, s.get());
   }
   return &e;
 }

@@ -79,7 +79,8 @@ class SceneDrawer {
     std::string value;
     int px = 0, boxPx = 0, align = 0;
     float renderedPx = 0;  // the size asked of the font before any shrinking to fit
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // in software, made when first drawn in a way `kept` cannot be
+    SurfacePtr kept{nullptr, &SDL_FreeSurface};  // in software: copied into the window, as art
     int w = 0, h = 0;
     std::uint64_t used = 0;
   };
@@ -92,8 +93,10 @@ class SceneDrawer {
   // 0 for none.
   void drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque = false,
                    std::uint64_t slot = 0);
-  // A kept raster copied into the window; false when it is drawn otherwise than at its size.
-  bool copyKept(Raster& r, const Affine& m, float w, float h, Color c);
+  // A kept surface copied into the window; false when it is drawn otherwise than at its size.
+  bool copyKept(SDL_Surface* kept, bool opaque, const Affine& m, Vec2 localCentre, float w, float h, Color c);
+  // The texture of a kept surface, made when it is first drawn in a way a copy cannot be.
+  SDL_Texture* textureOfKept(SDL_Texture*& tex, SDL_Surface* kept);
   // A turned or mirrored copy; in software from a copy turned once while the slot draws the same
   // texture at the same size and angle as in its previous frame.
   void drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip, std::uint64_t slot);

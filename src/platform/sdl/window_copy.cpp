@@ -23,11 +23,6 @@ bool copyToWindow(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& 
   if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
   // What was drawn before is drawn under this copy.
   if (SDL_RenderFlush(renderer) != 0) return false;
-  Uint8 r0 = 255, g0 = 255, b0 = 255, a0 = 255;
-  SDL_BlendMode mode0 = SDL_BLENDMODE_NONE;
-  SDL_GetSurfaceColorMod(surface, &r0, &g0, &b0);
-  SDL_GetSurfaceAlphaMod(surface, &a0);
-  SDL_GetSurfaceBlendMode(surface, &mode0);
   SDL_SetSurfaceColorMod(surface, r, g, b);
   SDL_SetSurfaceAlphaMod(surface, a);
   SDL_SetSurfaceBlendMode(surface, mode);
@@ -36,9 +31,6 @@ bool copyToWindow(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& 
   const bool copied = SDL_BlitSurface(surface, nullptr, target, &at) == 0;
   // The renderer sets its own clip before each batch it draws; the rest of SDL sees the whole.
   SDL_SetClipRect(target, nullptr);
-  SDL_SetSurfaceColorMod(surface, r0, g0, b0);
-  SDL_SetSurfaceAlphaMod(surface, a0);
-  SDL_SetSurfaceBlendMode(surface, mode0);
   return copied;
 }
 

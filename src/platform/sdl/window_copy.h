@@ -15,6 +15,8 @@ namespace velmora {
 // whole pixels), `r`, `g`, `b`, `a` and `mode` how it would be drawn. False, having drawn
 // nothing, when the copy would scale, or the renderer is not drawing into a software window
 // (another renderer, a target texture, a viewport or scale of its own): draw a texture instead.
+// The surface keeps the copy's modulation and blend mode, as a texture keeps what it was last
+// drawn with (set back, they made SDL work out the surface's blit again at every copy).
 bool copyToWindow(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& dst, Uint8 r, Uint8 g, Uint8 b,
                   Uint8 a, SDL_BlendMode mode);
 
