@@ -1,6 +1,7 @@
 // The game's SVG art: every picture the content names exists, rasterises, and keeps its geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include "platform/sdl/late_library.h"
@@ -394,6 +396,65 @@ TEST_F(SolidBackgroundTest, ItIsCopiedIntoTheWindowWithoutATextureOfItsSize) {
     EXPECT_TRUE(near(drawn, {want.r / 255.0f, want.g / 255.0f, want.b / 255.0f, 1}, 2))
         << p.x << "," << p.y << ": " << int(drawn.r) << "," << int(drawn.g) << "," << int(drawn.b);
   }
+}
+
+// Whether this process maps the file.
+bool mapsFile(const std::filesystem::path& file) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(file.string()) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::string> cacheEntries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".rgba") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The entries a first frame read are listed for the next window, which maps them on a thread of
+// its own before its first frame, keeps those the frame draws and gives back the others.
+TEST_F(SolidBackgroundTest, TheFirstFramesEntriesAreMappedAheadNextTime) {
+  open();
+  showCabinet();
+  step();
+  window.reset();
+  const std::filesystem::path list = cache_ / "first-rasters";
+  std::ifstream in(list);
+  std::string first, cabinet, more;
+  std::getline(in, first);
+  std::getline(in, cabinet);
+  EXPECT_EQ(first, "velmora first rasters 1");
+  EXPECT_FALSE(std::getline(in, more)) << "only the cabinet was drawn";
+  ASSERT_EQ(cacheEntries(cache_), std::vector<std::string>{cabinet});
+  // Another entry in the cache, listed too, as if the last first frame had drawn it.
+  PixelImage other;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("cabinet_5", 1280, other, error)) << error;
+  std::string undrawn;
+  for (const std::string& name : cacheEntries(cache_))
+    if (name != cabinet) undrawn = name;
+  ASSERT_FALSE(undrawn.empty());
+  std::ofstream(list, std::ios::app) << undrawn << "\n";
+
+  open();
+  for (int i = 0; i < 500 && !(mapsFile(cache_ / cabinet) && mapsFile(cache_ / undrawn)); ++i) SDL_Delay(10);
+  EXPECT_TRUE(mapsFile(cache_ / cabinet)) << "mapped before the first frame";
+  EXPECT_TRUE(mapsFile(cache_ / undrawn));
+  showCabinet();
+  step();
+  EXPECT_TRUE(mapsFile(cache_ / cabinet)) << "the background is drawn from its entry";
+  EXPECT_FALSE(mapsFile(cache_ / undrawn)) << "what the first frame did not draw is given back";
+  std::ifstream again(list);
+  std::string rewritten((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rewritten, "velmora first rasters 1\n" + cabinet + "\n");
+  PixelImage art;
+  ASSERT_TRUE(rasteriseArt("cabinet_3", 1280, art, error)) << error;
+  const Rgba want = art.at(640, 360), drawn = at(shot(), *window, {0, 0});
+  EXPECT_TRUE(near(drawn, {want.r / 255.0f, want.g / 255.0f, want.b / 255.0f, 1}, 2));
 }
 
 // Drawn in a way a copy cannot be, turned or scaled, it is drawn from a texture made of it then;

@@ -188,7 +188,10 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
 
 void SceneDrawer::endFrame() {
   copiedEntries_.clear();
-  if (frame_ == 1) keepFirstTexts();
+  if (frame_ == 1) {
+    keepFirstTexts();
+    art::keepFirstEntries();
+  }
   ++frame_;
   // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
   for (auto it = turned_.begin(); it != turned_.end();) {

@@ -14,6 +14,7 @@
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/svg_art.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -354,7 +355,8 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   if (options.onWindowOpen) options.onWindowOpen();
   // The texts' library loads on a thread of its own while the renderer starts (sooner, it would
   // hold up SDL's own loading of its video back end), and the font opens and the last first
-  // frame's texts are set on a second; both start before any library opens. The art's library
+  // frame's texts are set on a second, and the raster cache entries of the last first frame are
+  // mapped on a third; all start before any library opens. The art's library
   // waits for the first frame, which reads its pictures from the raster cache: opening beside
   // them, its 8 ms held the texts' library up (libraries open one at a time).
   std::unique_ptr<FontOpening> font;
@@ -362,6 +364,7 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     const late::HeldOpenings held;
     late::prefetch(kFontLibraryFile);
     font = std::make_unique<FontOpening>(firstTextsPath());
+    art::mapFirstEntriesAhead();
   }
   SDL_Renderer* renderer = nullptr;
   if (!software) {
