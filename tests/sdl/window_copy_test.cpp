@@ -10,23 +10,13 @@
 #include <vector>
 
 #include "sdl/sdl_test_support.h"
+#include "sdl/pattern_surface.h"
 
 namespace velmora {
 namespace {
 
-using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-SurfacePtr pattern(Uint32 format, bool solid) {
-  // 53 x 31: rows of an odd width.
-  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 53, 31, 32, format), &SDL_FreeSurface);
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x) {
-      const auto a = static_cast<Uint8>(solid ? 255 : (x * 5 + y * 3) % 256);
-      static_cast<Uint32*>(s->pixels)[static_cast<std::size_t>(y) * (s->pitch / 4) + x] =
-          SDL_MapRGBA(s->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 8), static_cast<Uint8>(x ^ y), a);
-    }
-  return s;
-}
+using test::patternSurface;
+using test::SurfacePtr;
 
 // How the surface is drawn, and what the renderer draws under and over it.
 struct Copy {
@@ -117,9 +107,9 @@ TEST(WindowCopy, ItDrawsAsATextureOfTheSurfaceInTheRenderersOrder) {
     SurfacePtr surface;
   };
   std::vector<Source> sources;
-  sources.push_back({"solid art (RGBA32)", pattern(SDL_PIXELFORMAT_RGBA32, true)});
-  sources.push_back({"art with see-through pixels", pattern(SDL_PIXELFORMAT_RGBA32, false)});
-  sources.push_back({"ARGB8888", pattern(SDL_PIXELFORMAT_ARGB8888, true)});
+  sources.push_back({"solid art (RGBA32)", patternSurface(SDL_PIXELFORMAT_RGBA32, true)});
+  sources.push_back({"art with see-through pixels", patternSurface(SDL_PIXELFORMAT_RGBA32, false)});
+  sources.push_back({"ARGB8888", patternSurface(SDL_PIXELFORMAT_ARGB8888, true)});
   SoftwareWindow w;
   ASSERT_NE(w.renderer(), nullptr);
   for (const Source& s : sources)
@@ -134,7 +124,7 @@ TEST(WindowCopy, ItDrawsAsATextureOfTheSurfaceInTheRenderersOrder) {
 TEST(WindowCopy, AfterTheWindowIsResizedItDrawsIntoItsNewSurface) {
   SoftwareWindow w;
   ASSERT_NE(w.renderer(), nullptr);
-  SurfacePtr s = pattern(SDL_PIXELFORMAT_RGBA32, true);
+  SurfacePtr s = patternSurface(SDL_PIXELFORMAT_RGBA32, true);
   const Copy c{"at the new size's corner", {150, 100, 53, 31}};
   w.frame([](SDL_Renderer*) {});
   SDL_SetWindowSize(w.window(), 240, 160);
@@ -148,7 +138,7 @@ TEST(WindowCopy, AfterTheWindowIsResizedItDrawsIntoItsNewSurface) {
 
 // Where the blit would not be what the renderer draws, nothing is drawn and the caller is told.
 TEST(WindowCopy, ItLeavesToATextureWhatItCannotDrawAsTheRendererWould) {
-  SurfacePtr s = pattern(SDL_PIXELFORMAT_RGBA32, true);
+  SurfacePtr s = patternSurface(SDL_PIXELFORMAT_RGBA32, true);
   struct Case {
     std::string what;
     std::function<void(SDL_Renderer*)> before;
