@@ -288,9 +288,10 @@ bool SceneDrawer::copyKept(SDL_Surface* kept, bool opaque, const Affine& m, Vec2
   else
     clearFirst();
   if (copyToWindow(renderer_, kept, dst, to255(c.r), to255(c.g), to255(c.b), alpha, mode)) return true;
-  // Not copied, nothing drawn yet: the clear is still first.
-  clearDue_ = first;
-  clearFirst();
+  if (covers && first) {
+    clearDue_ = true;  // not copied, nothing drawn yet: the clear is still first
+    clearFirst();
+  }
   return false;
 }
 
