@@ -1,6 +1,8 @@
 // The game's SVG art: every picture the content names exists, rasterises, and keeps its geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include "platform/sdl/late_library.h"
@@ -320,6 +323,166 @@ TEST_F(ArtWindowTest, AWheelAtRestShowsItsSegmentUnderThePointer) {
     Rgba top = at(shot(), *window, {0, 200});
     Color expect{segment.r / 255.0f, segment.g / 255.0f, segment.b / 255.0f, 1};
     EXPECT_TRUE(near(top, expect, 12)) << "segment " << i << ": drawn " << int(top.r) << "," << int(top.g) << "," << int(top.b);
+  }
+}
+
+
+// SDL's allocations counted by size while a test watches (the C library's serve them as before).
+struct SdlAllocations {
+  static inline SDL_malloc_func cMalloc;
+  static inline SDL_calloc_func cCalloc;
+  static inline SDL_realloc_func cRealloc;
+  static inline SDL_free_func cFree;
+  static inline std::atomic<std::size_t> largest{0};
+  static void note(std::size_t n) {
+    for (std::size_t was = largest; n > was && !largest.compare_exchange_weak(was, n);) {
+    }
+  }
+  SdlAllocations() {
+    SDL_GetMemoryFunctions(&cMalloc, &cCalloc, &cRealloc, &cFree);
+    SDL_SetMemoryFunctions([](std::size_t n) { return note(n), cMalloc(n); },
+                           [](std::size_t k, std::size_t n) { return note(k * n), cCalloc(k, n); },
+                           [](void* p, std::size_t n) { return note(n), cRealloc(p, n); }, [](void* p) { cFree(p); });
+    largest = 0;
+  }
+  ~SdlAllocations() { SDL_SetMemoryFunctions(cMalloc, cCalloc, cRealloc, cFree); }
+};
+
+class SolidBackgroundTest : public ArtWindowTest {
+ protected:
+  void SetUp() override {
+    ArtWindowTest::SetUp();
+    cache_ = std::filesystem::path(::testing::TempDir()) / ("solid-background-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cache_);
+    ::setenv("VELMORA_ART_CACHE_DIR", cache_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
+    std::filesystem::remove_all(cache_);
+  }
+  void showCabinet() {
+    load([](Scene& s) {
+      Object& cabinet = s.root().addChild("cabinet");
+      cabinet.setSize({1280, 720});
+      cabinet.image().sprite = "cabinet_3";
+    });
+  }
+  std::filesystem::path cache_;
+};
+
+// In software, a full-window background read from the raster cache goes from its entry into the
+// window: its first frame makes no second buffer of the window's size, and shows the art.
+TEST_F(SolidBackgroundTest, ItIsCopiedIntoTheWindowWithoutATextureOfItsSize) {
+  open();
+  showCabinet();
+  step();  // rasterised and kept in the cache
+  window.reset();
+  open();
+  showCabinet();
+  std::size_t largest = 0;
+  {
+    const SdlAllocations watched;
+    step();
+    largest = SdlAllocations::largest;
+  }
+  EXPECT_LT(largest, std::size_t{1280} * 720 * 4 / 2);
+  PixelImage art;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("cabinet_3", 1280, art, error)) << error;
+  const PixelImage frame = shot();
+  for (Vec2 p : {Vec2{0, 0}, Vec2{-600, 330}, Vec2{610, -340}, Vec2{-250, -120}}) {
+    const Rgba want = art.at(static_cast<int>(640 + p.x), static_cast<int>(360 - p.y));
+    const Rgba drawn = at(frame, *window, p);
+    EXPECT_TRUE(near(drawn, {want.r / 255.0f, want.g / 255.0f, want.b / 255.0f, 1}, 2))
+        << p.x << "," << p.y << ": " << int(drawn.r) << "," << int(drawn.g) << "," << int(drawn.b);
+  }
+}
+
+// Whether this process maps the file.
+bool mapsFile(const std::filesystem::path& file) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(file.string()) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::string> cacheEntries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".rgba") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The entries a first frame read are listed for the next window, which maps them on a thread of
+// its own before its first frame, keeps those the frame draws and gives back the others.
+TEST_F(SolidBackgroundTest, TheFirstFramesEntriesAreMappedAheadNextTime) {
+  open();
+  showCabinet();
+  step();
+  window.reset();
+  const std::filesystem::path list = cache_ / "first-rasters";
+  std::ifstream in(list);
+  std::string first, cabinet, more;
+  std::getline(in, first);
+  std::getline(in, cabinet);
+  EXPECT_EQ(first, "velmora first rasters 1");
+  EXPECT_FALSE(std::getline(in, more)) << "only the cabinet was drawn";
+  ASSERT_EQ(cacheEntries(cache_), std::vector<std::string>{cabinet});
+  // Another entry in the cache, listed too, as if the last first frame had drawn it.
+  PixelImage other;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("cabinet_5", 1280, other, error)) << error;
+  std::string undrawn;
+  for (const std::string& name : cacheEntries(cache_))
+    if (name != cabinet) undrawn = name;
+  ASSERT_FALSE(undrawn.empty());
+  std::ofstream(list, std::ios::app) << undrawn << "\n";
+
+  open();
+  for (int i = 0; i < 500 && !(mapsFile(cache_ / cabinet) && mapsFile(cache_ / undrawn)); ++i) SDL_Delay(10);
+  EXPECT_TRUE(mapsFile(cache_ / cabinet)) << "mapped before the first frame";
+  EXPECT_TRUE(mapsFile(cache_ / undrawn));
+  showCabinet();
+  step();
+  EXPECT_TRUE(mapsFile(cache_ / cabinet)) << "the background is drawn from its entry";
+  EXPECT_FALSE(mapsFile(cache_ / undrawn)) << "what the first frame did not draw is given back";
+  std::ifstream again(list);
+  std::string rewritten((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rewritten, "velmora first rasters 1\n" + cabinet + "\n");
+  PixelImage art;
+  ASSERT_TRUE(rasteriseArt("cabinet_3", 1280, art, error)) << error;
+  const Rgba want = art.at(640, 360), drawn = at(shot(), *window, {0, 0});
+  EXPECT_TRUE(near(drawn, {want.r / 255.0f, want.g / 255.0f, want.b / 255.0f, 1}, 2));
+}
+
+// Drawn in a way a copy cannot be, turned or scaled, it is drawn from a texture made of it then;
+// drawn smaller, the frame is cleared around it.
+TEST_F(SolidBackgroundTest, TurnedOrScaledItIsStillDrawn) {
+  open();
+  showCabinet();
+  step();
+  PixelImage art;
+  std::string error;
+  ASSERT_TRUE(rasteriseArt("cabinet_3", 1280, art, error)) << error;
+  const Rgba centre = art.at(640, 360);
+  const Color middle{centre.r / 255.0f, centre.g / 255.0f, centre.b / 255.0f, 1};
+  Object* cabinet = root().findChild("cabinet");
+  cabinet->setRotation(10);
+  step();
+  PixelImage frame = shot();
+  EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12));
+  EXPECT_TRUE(near(at(frame, *window, {-638, 358}), {0, 0, 0, 1}, 2));  // a corner turned away: the clear colour
+  cabinet->setRotation(0);
+  // A little smaller, from the same raster scaled; smaller still, from a raster of that size, where
+  // the frame before showed the art beside it.
+  for (float scale : {0.99f, 0.8f}) {
+    cabinet->setLocalScale({scale, scale, 1});
+    step();
+    frame = shot();
+    EXPECT_TRUE(near(at(frame, *window, {0, 0}), middle, 12)) << scale;
+    EXPECT_TRUE(near(at(frame, *window, {-640 * scale - 3, 360 * scale + 3}), {0, 0, 0, 1}, 2)) << scale;
   }
 }
 

@@ -226,6 +226,40 @@ TEST_F(WindowTest, LongTextShrinksToItsObjectsWidth) {
   EXPECT_EQ(outside, 0);
 }
 
+// A text is drawn at its size, grown by a scale and back at its size again, frame after frame
+// (in software a text at its size is copied from its surface, any other from a texture of it).
+TEST_F(WindowTest, TextDrawsAtItsSizeAndScaled) {
+  open();
+  load([](Scene& s) {
+    background(s.root());
+    Object& label = s.root().addChild("label");
+    label.text().value = "WWWW";
+    label.text().fontSize = 40;
+  });
+  const auto bright = [this] {
+    PixelImage img = shot();
+    int n = 0;
+    for (const Rgba& p : img.pixels) n += brightness(p) > 600;
+    return n;
+  };
+  step();
+  const int atSize = bright();
+  ASSERT_GT(atSize, 200);
+  Object* label = root().findChild("label");
+  label->setLocalScale({1.51f, 1.51f, 1});  // set at 60 px and drawn a little larger than that
+  step();
+  const int grown = bright();
+  EXPECT_GT(grown, atSize * 18 / 10);
+  EXPECT_LT(grown, atSize * 28 / 10);
+  label->setLocalScale({1, 1, 1});
+  label->setRotation(30);
+  step();
+  EXPECT_GT(bright(), atSize * 7 / 10);
+  label->setRotation(0);
+  step();
+  EXPECT_EQ(bright(), atSize);
+}
+
 TEST_F(WindowTest, ButtonsShowDisabledAndPressedStates) {
   open();
   load([](Scene& s) {

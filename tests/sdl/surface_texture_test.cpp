@@ -9,22 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "sdl/pattern_surface.h"
+
 namespace velmora {
 namespace {
 
-using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-SurfacePtr pattern(Uint32 format, bool solid) {
-  // 53 x 31: rows of an odd width, so that neither pitch is the other's by chance.
-  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 53, 31, 32, format), &SDL_FreeSurface);
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x) {
-      const auto a = static_cast<Uint8>(solid ? 255 : (x * 5 + y * 3) % 256);
-      static_cast<Uint32*>(s->pixels)[static_cast<std::size_t>(y) * (s->pitch / 4) + x] =
-          SDL_MapRGBA(s->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 8), static_cast<Uint8>(x ^ y), a);
-    }
-  return s;
-}
+using test::patternSurface;
+using test::SurfacePtr;
 
 // The pixels of a software renderer's frame, in the window surface's format, after `draw`.
 std::vector<Uint32> frameOf(SDL_Surface* source, bool byCopy, const std::function<void(SDL_Renderer*, SDL_Texture*)>& draw) {
@@ -83,11 +74,11 @@ TEST(SurfaceTexture, InSoftwareItDrawsAsSdlsOwnTextureOfTheSurface) {
     SurfacePtr surface;
   };
   std::vector<Source> sources;
-  sources.push_back({"art (RGBA32)", pattern(SDL_PIXELFORMAT_RGBA32, false)});
-  sources.push_back({"solid art", pattern(SDL_PIXELFORMAT_RGBA32, true)});
-  sources.push_back({"a text (ARGB8888)", pattern(SDL_PIXELFORMAT_ARGB8888, false)});
+  sources.push_back({"art (RGBA32)", patternSurface(SDL_PIXELFORMAT_RGBA32, false)});
+  sources.push_back({"solid art", patternSurface(SDL_PIXELFORMAT_RGBA32, true)});
+  sources.push_back({"a text (ARGB8888)", patternSurface(SDL_PIXELFORMAT_ARGB8888, false)});
   // Rows with room after them, as a surface laid over other memory may have.
-  SurfacePtr art = pattern(SDL_PIXELFORMAT_RGBA32, false);
+  SurfacePtr art = patternSurface(SDL_PIXELFORMAT_RGBA32, false);
   constexpr int kPaddedPitch = 53 * 4 + 12;
   std::vector<Uint8> padded(static_cast<std::size_t>(kPaddedPitch) * art->h, 0xee);
   for (int y = 0; y < art->h; ++y)

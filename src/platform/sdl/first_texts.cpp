@@ -2,7 +2,6 @@
 #include "platform/sdl/first_texts.h"
 
 #include <charconv>
-#include <fstream>
 
 #include "platform/sdl/svg_art.h"
 #include "platform/sdl/whole_file.h"
@@ -100,15 +99,7 @@ std::string formatFirstTexts(const std::vector<TextLook>& texts) {
   return out;
 }
 
-std::vector<TextLook> readFirstTexts(const std::string& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text(kLargestFile + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return parseFirstTexts(text);
-}
+std::vector<TextLook> readFirstTexts(const std::string& path) { return parseFirstTexts(readHead(path, kLargestFile + 1)); }
 
 void writeFirstTexts(const std::string& path, const std::vector<TextLook>& texts) {
   if (path.empty()) return;

@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/surface_texture.h"
 #include "platform/sdl/svg_art.h"
+#include "platform/sdl/window_copy.h"
 
 namespace velmora {
 
@@ -28,6 +29,8 @@ constexpr float kMissingLabelSize = 12;
 constexpr float kMaxDrawnUpright = 32768, kMaxDrawnRotated = 8192;
 // The largest turned copy kept (16 MB): larger art is turned in every frame, as it comes.
 constexpr int kMaxTurnedCopy = 2048;
+// Solid art of at least this many pixels is kept as its surface in software (see Raster::kept).
+constexpr std::size_t kKeptPixels = 512 * 512;
 
 Uint8 to255(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -55,6 +58,24 @@ Color nameColour(const std::string& name) {
 float screenAngle(const Affine& m) { return std::atan2(m.c, -m.d) * 180.0f / kPi; }
 bool mirrors(const Affine& m) { return m.determinant() > 0; }  // pixels are y-down: unmirrored is negative
 bool upright(float angle) { return std::fabs(angle) < 0.01f; }
+
+// Where a texture of w x h is copied, centred on `centre`: sizes within a twentieth of a whole
+// pixel (text, sprites at their raster size) land on whole pixels, crisp.
+SDL_FRect copyRect(Vec2 centre, float w, float h) {
+  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  if (std::fabs(w - std::round(w)) < 0.05f && std::fabs(h - std::round(h)) < 0.05f) {
+    dst.w = std::round(w);
+    dst.h = std::round(h);
+    dst.x = std::round(dst.x);
+    dst.y = std::round(dst.y);
+  }
+  return dst;
+}
+
+// Rotated copies have transparent corners, so only upright ones may skip blending.
+SDL_BlendMode blendOf(bool opaque, Uint8 alpha, float angle) {
+  return opaque && alpha == 255 && upright(angle) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
 
 void warnOnce(const std::string& line) {
   static std::unordered_set<std::string> said;
@@ -100,7 +121,8 @@ SceneDrawer::~SceneDrawer() {
 
 void SceneDrawer::dropTextures() {
   for (auto& [name, s] : sprites_)
-    for (auto& r : s.rasters) SDL_DestroyTexture(r.tex);
+    for (auto& r : s.rasters)
+      if (r.tex) SDL_DestroyTexture(r.tex);
   sprites_.clear();
   rasterPixels_ = 0;
   for (auto& [key, t] : texts_)
@@ -120,11 +142,19 @@ bool SceneDrawer::ensureFont() {
 }
 
 void SceneDrawer::setClip(const Bounds& b) {
-  SDL_Rect r{static_cast<int>(b.x0), static_cast<int>(b.y0), static_cast<int>(b.x1 - b.x0), static_cast<int>(b.y1 - b.y0)};
-  SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = {static_cast<int>(b.x0), static_cast<int>(b.y0), static_cast<int>(b.x1 - b.x0), static_cast<int>(b.y1 - b.y0)};
+  SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+void SceneDrawer::clearFirst() {
+  if (!clearDue_) return;
+  clearDue_ = false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);  // the whole frame, whatever the clip
 }
 
 void SceneDrawer::draw(const Object& root, const Object* pressed) {
+  clearDue_ = true;
   Bounds current = geometry_.viewport().area();
   setClip(current);
   // The tint of each open subtree: a dimmed button dims its descendants too.
@@ -152,12 +182,16 @@ void SceneDrawer::draw(const Object& root, const Object* pressed) {
         return true;
       },
       [&](const Object&) { tints.pop_back(); });
+  clearFirst();  // a frame with nothing drawn on it
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneDrawer::endFrame() {
   copiedEntries_.clear();
-  if (frame_ == 1) keepFirstTexts();
+  if (frame_ == 1) {
+    keepFirstTexts();
+    art::keepFirstEntries();
+  }
   ++frame_;
   // A turned copy not drawn in the frame just ended goes: its art has moved on or gone.
   for (auto it = turned_.begin(); it != turned_.end();) {
@@ -218,7 +252,47 @@ void SceneDrawer::drawImage(const Object& co, const Placement& p, Tint tint) {
     fillRect(m, sz, times(r->flatColour, c.r, c.g, c.b, c.a), clip);
     return;
   }
-  drawTexture(r->tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
+  if (r->kept && copyKept(r->kept.get(), r->opaque, m, {0, 0}, pw, ph, c)) return;
+  if (SDL_Texture* tex = textureOfKept(r->tex, r->kept.get())) drawTexture(tex, m, {0, 0}, pw, ph, c, r->opaque, o.id() * 2);
+}
+
+SDL_Texture* SceneDrawer::textureOfKept(SDL_Texture*& tex, SDL_Surface* kept) {
+  if (tex || !kept) return tex;
+  tex = textureOf(renderer_, kept, software_);
+  ++texturesMade_;
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  }
+  return tex;
+}
+
+bool SceneDrawer::copyKept(SDL_Surface* kept, bool opaque, const Affine& m, Vec2 localCentre, float w, float h, Color c) {
+  const float angle = screenAngle(m);
+  if (!upright(angle) || mirrors(m)) return false;
+  const SDL_FRect f = copyRect(m.apply(localCentre), w, h);
+  // The renderer's own float-to-pixel step for a copy: truncation.
+  const SDL_Rect dst{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+  const Uint8 alpha = to255(c.a);
+  const SDL_BlendMode mode = blendOf(opaque, alpha, angle);
+  // The first thing drawn, solid over every pixel of the frame, takes the place of its clear.
+  const bool first = clearDue_;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const SDL_Rect frame{0, 0, ow, oh};
+  SDL_Rect seen{};
+  const bool covers = mode == SDL_BLENDMODE_NONE && SDL_IntersectRect(&dst, &clip_, &seen) &&
+                      SDL_IntersectRect(&seen, &frame, &seen) && seen.x == 0 && seen.y == 0 && seen.w == ow && seen.h == oh;
+  if (covers)
+    clearDue_ = false;
+  else
+    clearFirst();
+  if (copyToWindow(renderer_, kept, dst, to255(c.r), to255(c.g), to255(c.b), alpha, mode)) return true;
+  if (covers && first) {
+    clearDue_ = true;  // not copied, nothing drawn yet: the clear is still first
+    clearFirst();
+  }
+  return false;
 }
 
 void SceneDrawer::drawText(const Object& co, const Placement& p, Tint tint) {
@@ -236,7 +310,7 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
   if (!(want >= 1)) return;  // too small to read at this size
   int boxPx = box.x > 0 ? static_cast<int>(std::floor(std::min(box.x * sx, 1e6f))) : 0;
   TextTexture* tt = text(key, value, want, boxPx, align);
-  if (!tt || !tt->tex) return;
+  if (!tt || (!tt->tex && !tt->kept)) return;
   float f = want / tt->renderedPx;
   float dw = tt->w * f * (sx / sy), dh = tt->h * f;
   float halfLocal = dw / (2 * sx);
@@ -245,34 +319,30 @@ void SceneDrawer::drawLabel(std::uint64_t key, const std::string& value, float d
   if (align == TextAlign::Right) cx = (box.x > 0 ? box.x / 2 : 0) - halfLocal;
   Affine at = m * Affine{1, 0, 0, 1, cx, 0};
   if (boundsOf(at, {dw / sx, dh / sy}).intersect(clip).empty()) return;
-  drawTexture(tt->tex, m, {cx, 0}, dw, dh, times(color, tint.r, tint.g, tint.b, tint.a), false, key * 2 + 1);
+  const Color c = times(color, tint.r, tint.g, tint.b, tint.a);
+  if (tt->kept && copyKept(tt->kept.get(), false, m, {cx, 0}, dw, dh, c)) return;
+  if (SDL_Texture* tex = textureOfKept(tt->tex, tt->kept.get())) drawTexture(tex, m, {cx, 0}, dw, dh, c, false, key * 2 + 1);
 }
 
 void SceneDrawer::drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque,
                               std::uint64_t slot) {
+  clearFirst();
   Vec2 centre = m.apply(localCentre);
   float angle = screenAngle(m);
   bool mirrored = mirrors(m);
   Uint8 alpha = to255(c.a);
   SDL_SetTextureColorMod(tex, to255(c.r), to255(c.g), to255(c.b));
   SDL_SetTextureAlphaMod(tex, alpha);
-  // Rotated copies have transparent corners, so only upright ones may skip blending.
-  SDL_SetTextureBlendMode(tex, opaque && alpha == 255 && upright(angle) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  SDL_SetTextureBlendMode(tex, blendOf(opaque, alpha, angle));
   // Absurd sizes (a runaway scale) are skipped: a rotated copy in software allocates its size.
   float limit = upright(angle) ? kMaxDrawnUpright : kMaxDrawnRotated;
   if (!(w <= limit && h <= limit)) return;
   if (upright(angle) && !mirrored) {
-    // Whole-pixel sizes (text, sprites at their raster size) land on whole pixels: crisp.
-    if (std::fabs(w - std::round(w)) < 0.05f && std::fabs(h - std::round(h)) < 0.05f) {
-      dst.w = std::round(w);
-      dst.h = std::round(h);
-      dst.x = std::round(dst.x);
-      dst.y = std::round(dst.y);
-    }
+    const SDL_FRect dst = copyRect(centre, w, h);
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   } else {
-    drawTurned(tex, dst, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, slot);
+    drawTurned(tex, SDL_FRect{centre.x - w / 2, centre.y - h / 2, w, h}, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+               slot);
   }
 }
 
@@ -349,6 +419,7 @@ void SceneDrawer::drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle
 void SceneDrawer::fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip) {
   Bounds b = boundsOf(m, size);
   if (b.intersect(clip).empty()) return;
+  clearFirst();
   float angle = screenAngle(m);
   if (upright(angle) || std::fabs(std::fabs(angle) - 180) < 0.01f || !white_) {
     SDL_SetRenderDrawColor(renderer_, to255(c.r), to255(c.g), to255(c.b), to255(c.a));
@@ -392,20 +463,32 @@ SceneDrawer::Raster* SceneDrawer::raster(Sprite& s, float pw, float ph) {
     warnOnce("cannot rasterise sprite art (" + std::string(SDL_GetError()) + "); drawn as a labelled box");
     return nullptr;
   }
-  SDL_Texture* tex = textureOf(renderer_, surf, software_);
-  ++texturesMade_;
-  std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
-  const art::RasterTraits& traits = made.traits();
-  if (!tex) return nullptr;
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  s.rasters.push_back({bucket, pixels, tex, traits.opaque, traits.flat, traits.flat ? firstColourOf(surf) : Color{}, frame_});
-  if (made.mapped()) copiedEntries_.push_back(std::move(made));
+  const std::size_t pixels = static_cast<std::size_t>(surf->w) * surf->h;
+  const art::RasterTraits traits = made.traits();
+  Raster r;
+  r.w = bucket;
+  r.pixels = pixels;
+  r.opaque = traits.opaque;
+  r.flat = traits.flat;
+  if (traits.flat) r.flatColour = firstColourOf(surf);
+  r.used = frame_;
+  if (software_ && traits.opaque && !traits.flat && pixels >= kKeptPixels) {
+    r.kept = std::move(made);
+  } else {
+    r.tex = textureOf(renderer_, surf, software_);
+    ++texturesMade_;
+    if (!r.tex) return nullptr;
+    SDL_SetTextureBlendMode(r.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(r.tex, SDL_ScaleModeLinear);
+    if (made.mapped()) copiedEntries_.push_back(std::move(made));
+  }
+  s.rasters.push_back(std::move(r));
   rasterPixels_ += pixels;
   if (rasterPixels_ > kRasterPixelBudget) trimRasters();
-  // The budget may just have removed an older raster of this sprite: find the new one again.
-  for (Raster& r : s.rasters)
-    if (r.tex == tex) return &r;
+  // The budget may just have removed an older raster of this sprite (never one drawn in this
+  // frame): find the new one again.
+  for (Raster& added : s.rasters)
+    if (added.w == bucket) return &added;
   return nullptr;
 }
 
@@ -424,7 +507,7 @@ void SceneDrawer::trimRasters() {
     if (!owner) return;  // everything was drawn this frame: keep it
     Raster& r = owner->rasters[index];
     rasterPixels_ -= std::min(rasterPixels_, r.pixels);
-    SDL_DestroyTexture(r.tex);
+    if (r.tex) SDL_DestroyTexture(r.tex);
     owner->rasters.erase(owner->rasters.begin() + static_cast<std::ptrdiff_t>(index));
   }
 }
@@ -434,24 +517,25 @@ SceneDrawer::TextTexture* SceneDrawer::text(std::uint64_t key, const std::string
   int px = static_cast<int>(std::lround(std::clamp(wantPx, 1.0f, static_cast<float>(kMaxTextPx))));
   TextTexture& e = texts_[key];
   e.used = frame_;
-  if (e.tex && e.px == px && e.boxPx == boxPx && e.align == static_cast<int>(align) && e.value == value) return &e;
+  if ((e.tex || e.kept) && e.px == px && e.boxPx == boxPx && e.align == static_cast<int>(align) && e.value == value)
+    return &e;
   if (!ensureFont()) return nullptr;
   if (e.tex) SDL_DestroyTexture(e.tex);
   e.tex = nullptr;
+  e.kept.reset();
   e.value = value;
   e.px = px;
   e.boxPx = boxPx;
   e.align = static_cast<int>(align);
   e.renderedPx = static_cast<float>(px);
-  const SurfacePtr s = textSurface(TextLook{value, px, boxPx, align});
+  SurfacePtr s = textSurface(TextLook{value, px, boxPx, align});
   if (!s) return nullptr;
-  e.tex = textureOf(renderer_, s.get(), software_);
-  ++texturesMade_;
   e.w = s->w;
   e.h = s->h;
-  if (e.tex) {
-    SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+  if (software_) {
+    e.kept = std::move(s);  // a texture of it was a fresh buffer to fault in and fill
+  } else {
+    textureOfKept(e.tex, s.get());
   }
   return &e;
 }

@@ -36,7 +36,8 @@ class SceneDrawer {
   // Where things are: the same placement serves drawing and the window's hit test.
   const ScreenGeometry& geometry() const { return geometry_; }
 
-  // Draws the tree under root into the design area. `pressed` is drawn in its pressed state.
+  // Draws the tree under root into the design area, on a frame cleared to black. `pressed` is
+  // drawn in its pressed state.
   void draw(const Object& root, const Object* pressed);
   // Call once per shown frame: unused text textures are released after a while.
   void endFrame();
@@ -56,7 +57,11 @@ class SceneDrawer {
   struct Raster {
     int w = 0;  // the width asked of the rasteriser: the size step it stands for
     std::size_t pixels = 0;
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // made when first drawn in a way `kept` cannot be
+    // In software, large solid art (the backgrounds) is kept as its surface, often laid over its
+    // cache entry, and copied from it into the window when drawn at its size: a texture of it is
+    // a second full-screen buffer of fresh memory to fault in.
+    art::RasterSurface kept;
     bool opaque = false;  // every pixel solid: drawn without blending when not faded (much faster in software)
     // Every pixel the same colour (a shade stretched over the screen): drawn as a fill of it,
     // which costs a fraction of a scaled, blended copy in software.
@@ -74,7 +79,8 @@ class SceneDrawer {
     std::string value;
     int px = 0, boxPx = 0, align = 0;
     float renderedPx = 0;  // the size asked of the font before any shrinking to fit
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // in software, made when first drawn in a way `kept` cannot be
+    SurfacePtr kept{nullptr, &SDL_FreeSurface};  // in software: copied into the window, as art
     int w = 0, h = 0;
     std::uint64_t used = 0;
   };
@@ -87,11 +93,18 @@ class SceneDrawer {
   // 0 for none.
   void drawTexture(SDL_Texture* tex, const Affine& m, Vec2 localCentre, float w, float h, Color c, bool opaque = false,
                    std::uint64_t slot = 0);
+  // A kept surface copied into the window; false when it is drawn otherwise than at its size.
+  bool copyKept(SDL_Surface* kept, bool opaque, const Affine& m, Vec2 localCentre, float w, float h, Color c);
+  // The texture of a kept surface, made when it is first drawn in a way a copy cannot be.
+  SDL_Texture* textureOfKept(SDL_Texture*& tex, SDL_Surface* kept);
   // A turned or mirrored copy; in software from a copy turned once while the slot draws the same
   // texture at the same size and angle as in its previous frame.
   void drawTurned(SDL_Texture* tex, const SDL_FRect& dst, float angle, SDL_RendererFlip flip, std::uint64_t slot);
   void fillRect(const Affine& m, Vec2 size, Color c, const Bounds& clip);
   void setClip(const Bounds& b);
+  // The frame's clear, asked for just before the first thing drawn: a solid copy over the whole
+  // frame (a background at the window's size in software) leaves nothing of it to be seen.
+  void clearFirst();
 
   Sprite& sprite(const std::string& name);
   Raster* raster(Sprite& s, float pw, float ph);
@@ -103,6 +116,8 @@ class SceneDrawer {
 
   SDL_Renderer* renderer_;
   ScreenGeometry geometry_;
+  bool clearDue_ = false;  // nothing drawn yet in this frame
+  SDL_Rect clip_{};        // the renderer's clip while drawing
   std::unique_ptr<FontOpening> fontOpening_;  // taken by the first text
   // The texts of the first frame, kept for the next launch's font thread to set ahead.
   std::vector<TextLook> firstTexts_;

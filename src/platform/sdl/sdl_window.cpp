@@ -12,9 +12,9 @@
 #include "platform/sdl/gpu_frame_limit.h"
 #include "platform/sdl/late_library.h"
 #include "platform/sdl/mixer_audio.h"
-#include "platform/sdl/prefaulted_memory.h"
 #include "platform/sdl/scene_drawer.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/svg_art.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -139,7 +139,6 @@ class SdlWindow final : public Window {
     if (!audioOpened_) {
       audioOpened_ = true;
       late::prefetch(kImageLibraryFile);
-      prefaulted::releaseUntaken();
       audio_->open();
     }
   }
@@ -286,11 +285,13 @@ class SdlWindow final : public Window {
 
   void drawFrame(Runtime& runtime) {
     updateLayout();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     Scene* scene = runtime.scene();
-    if (!scene) return;
+    if (!scene) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      return;
+    }
     const Object* shownPressed = nullptr;
     if (ObjectPtr b = pressed_.lock(); b && held_ && geometry().buttonAt(scene->root(), pointer_) == b.get())
       shownPressed = b.get();
@@ -322,7 +323,6 @@ class SdlWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& error) {
-  prefaulted::install();
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -345,19 +345,9 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const char* rendererEnv = std::getenv("VELMORA_RENDERER");
   bool software = options.softwareRenderer || (rendererEnv && !std::strcmp(rendererEnv, "software"));
-  if (software) {
-    // The background's texture, with room for the art's rounding up, at the size the window is
-    // expected to have (a larger one, as on a high-density display, makes its own): faulted in
-    // on a thread of its own from here on, beside the window's and the renderer's start.
-    int pw = w, ph = h;
-    SDL_DisplayMode desktop{};
-    if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) pw = desktop.w, ph = desktop.h;
-    if (pw > 0 && ph > 0) prefaulted::prepare((static_cast<std::size_t>(pw) + 32) * (static_cast<std::size_t>(ph) + 32) * 4);
-  }
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window) {
     error = noDisplay(SDL_GetError());
-    prefaulted::releaseUntaken();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -365,7 +355,8 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
   if (options.onWindowOpen) options.onWindowOpen();
   // The texts' library loads on a thread of its own while the renderer starts (sooner, it would
   // hold up SDL's own loading of its video back end), and the font opens and the last first
-  // frame's texts are set on a second; both start before any library opens. The art's library
+  // frame's texts are set on a second, and the raster cache entries of the last first frame are
+  // mapped on a third; all start before any library opens. The art's library
   // waits for the first frame, which reads its pictures from the raster cache: opening beside
   // them, its 8 ms held the texts' library up (libraries open one at a time).
   std::unique_ptr<FontOpening> font;
@@ -373,6 +364,7 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     const late::HeldOpenings held;
     late::prefetch(kFontLibraryFile);
     font = std::make_unique<FontOpening>(firstTextsPath());
+    art::mapFirstEntriesAhead();
   }
   SDL_Renderer* renderer = nullptr;
   if (!software) {
@@ -384,10 +376,8 @@ std::unique_ptr<Window> createWindow(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  prefaulted::offer();  // the frame buffer is made: the next buffer of its size is the background's
   if (!renderer) {
     error = std::string("cannot create a renderer (SDL: ") + SDL_GetError() + ")";
-    prefaulted::releaseUntaken();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <system_error>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/first_rasters.h"
 #include "platform/sdl/pixel_image.h"
 #include "platform/sdl/rasteriser_note.h"
 #include "platform/sdl/sdl_libraries.h"
@@ -129,10 +133,13 @@ std::string cachePath(const std::string& dir, const std::string& svg, int width,
 
 // An entry's pixels, mapped from the file rather than read: reading a full-screen raster into
 // fresh memory cost more than rasterising a small one. Read-only: SDL only reads the pixels of a
-// surface it converts or copies into a texture, as the game does with these.
-RasterSurface readRaster(const std::string& path) {
+// surface it converts or copies into a texture, as the game does with these. On the thread that
+// maps entries ahead, its pages are touched one by one rather than populated: populating holds
+// the address space's lock, which the window's own buffers then wait for.
+RasterSurface readRaster(const std::string& path, bool ahead = false) {
 #ifdef __EMSCRIPTEN__
   (void)path;
+  (void)ahead;
   return {};
 #else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -152,9 +159,11 @@ RasterSurface readRaster(const std::string& path) {
     return {};
   }
   const auto bytes = static_cast<std::size_t>(want);
-  void* mapping = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* mapping = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | (ahead ? 0 : MAP_POPULATE), fd, 0);
   ::close(fd);
   if (mapping == MAP_FAILED) return {};
+  if (ahead)
+    for (std::size_t at = 0; at < bytes; at += 4096) (void)static_cast<const volatile char*>(mapping)[at];
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<char*>(mapping) + sizeof h, h.width, h.height, 32,
                                                       h.width * 4, h.format);
   if (!s || s->format->BytesPerPixel != 4) {
@@ -184,9 +193,10 @@ void trimCache(const std::filesystem::path& dir) {
   }
 }
 
-// Written whole under another name, then renamed: a reader never sees half an entry.
-void writeRaster(const std::string& path, const SDL_Surface* s, const RasterTraits& traits) {
-  if (s->format->BytesPerPixel != 4) return;
+// Written whole under another name, then renamed: a reader never sees half an entry. False when
+// it could not be written.
+bool writeRaster(const std::string& path, const SDL_Surface* s, const RasterTraits& traits) {
+  if (s->format->BytesPerPixel != 4) return false;
   const bool written = replaceWhole(path, [&](std::ostream& out) {
     RasterHeader h{};
     std::memcpy(h.magic, kMagic, 4);
@@ -200,6 +210,7 @@ void writeRaster(const std::string& path, const SDL_Surface* s, const RasterTrai
       out.write(static_cast<const char*>(s->pixels) + y * s->pitch, static_cast<std::streamsize>(s->w) * 4);
   });
   if (written) trimCache(std::filesystem::path(path).parent_path());
+  return written;
 }
 
 }  // namespace
@@ -277,6 +288,84 @@ std::string rasterCacheDirectory() {
 #endif
 }
 
+namespace {
+
+// The first frame's entries: those the last launch's first frame read, mapped ahead on a thread
+// of their own, and those this one's reads, noted for the next launch.
+struct FirstEntries {
+  std::mutex mutex;  // `ahead`, between the thread and the frame
+  bool noting = false;
+  std::string dir;
+  std::vector<std::string> listed, read;
+  std::vector<std::pair<std::string, RasterSurface>> ahead;
+  std::future<void> mapping;
+};
+
+FirstEntries& firstEntries() {
+  static FirstEntries entries;
+  return entries;
+}
+
+// An entry the first frame reads or makes.
+void noteFirst(const std::string& dir, const std::string& path) {
+  FirstEntries& f = firstEntries();
+  const std::string name = path.substr(dir.size() + 1);
+  if (f.noting && std::find(f.read.begin(), f.read.end(), name) == f.read.end()) f.read.push_back(name);
+}
+
+// An entry of the cache: taken from those mapped ahead if it is one, else read now.
+RasterSurface readEntry(const std::string& dir, const std::string& path) {
+  FirstEntries& f = firstEntries();
+  const std::string name = path.substr(dir.size() + 1);
+  RasterSurface s;
+  if (f.noting && std::find(f.listed.begin(), f.listed.end(), name) != f.listed.end()) {
+    if (f.mapping.valid()) f.mapping.wait();
+    const std::lock_guard<std::mutex> hold(f.mutex);
+    for (auto& [mapped, surface] : f.ahead)
+      if (mapped == name && surface) s = std::move(surface);
+  }
+  if (!s) s = readRaster(path);
+  if (s) noteFirst(dir, path);
+  return s;
+}
+
+}  // namespace
+
+void mapFirstEntriesAhead() {
+  FirstEntries& f = firstEntries();
+  if (f.mapping.valid()) f.mapping.wait();
+  f.ahead.clear();
+  f.read.clear();
+  f.dir = rasterCacheDirectory();
+  f.noting = !f.dir.empty();
+  f.listed = f.noting ? parseFirstRasters(readHead(firstRastersPath(f.dir), 4097)) : std::vector<std::string>{};
+  if (f.listed.empty()) return;
+  try {
+    f.mapping = std::async(std::launch::async, [&f] {
+      for (const std::string& name : f.listed) {
+        RasterSurface s = readRaster(f.dir + "/" + name, true);
+        const std::lock_guard<std::mutex> hold(f.mutex);
+        f.ahead.emplace_back(name, std::move(s));
+      }
+    });
+  } catch (const std::system_error&) {
+    // no thread to be had: the frame reads its entries as it comes to them
+  }
+}
+
+void keepFirstEntries() {
+  FirstEntries& f = firstEntries();
+  if (!f.noting) return;
+  f.noting = false;
+  if (f.mapping.valid()) f.mapping.wait();
+  f.ahead.clear();  // mapped for nothing: the frame drew other art
+  if (f.read != f.listed) {
+    const std::string text = formatFirstRasters(f.read);
+    replaceWhole(firstRastersPath(f.dir),
+                 [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+  }
+}
+
 RasterSurface rasterise(const std::string& svg, int width) {
   if (width < 1) width = 1;
   const std::string dir = rasterCacheDirectory();
@@ -285,7 +374,7 @@ RasterSurface rasterise(const std::string& svg, int width) {
   if (!dir.empty() && !ImageLibrary::ready())
     if (const std::optional<RasteriserVersion> v = notedVersion(dir)) {
       noted = cachePath(dir, svg, width, *v);
-      if (RasterSurface s = readRaster(noted)) return s;
+      if (RasterSurface s = readEntry(dir, noted)) return s;
     }
   std::string why;
   const ImageLibrary* images = ImageLibrary::get(why);
@@ -297,7 +386,7 @@ RasterSurface rasterise(const std::string& svg, int width) {
   if (const SDL_version* v = images->linkedVersion()) version = {v->major, v->minor, v->patch};
   const std::string cached = cachePath(dir, svg, width, version);
   if (!cached.empty() && cached != noted)
-    if (RasterSurface s = readRaster(cached)) return s;
+    if (RasterSurface s = readEntry(dir, cached)) return s;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return {};
   SDL_Surface* s = images->loadSizedSvg(rw, width, 0);
@@ -305,7 +394,8 @@ RasterSurface rasterise(const std::string& svg, int width) {
   if (!s) return {};
   noteVersion(dir, images->file, version);  // as each raster is made: a note gone comes back
   const RasterTraits traits = traitsOf(s);
-  if (!cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels) writeRaster(cached, s, traits);
+  if (!cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels && writeRaster(cached, s, traits))
+    noteFirst(dir, cached);
   return RasterSurface(s, traits);
 }
 

@@ -49,6 +49,13 @@ class RasterSurface {
 // An RGBA surface of the SVG at that width (height by aspect ratio), or an empty one. Rasters of
 // 128 x 128 pixels or more are kept in the raster cache and read back from it next time.
 RasterSurface rasterise(const std::string& svg, int width);
+// The entries of the cache the last launch's first frame read, mapped on a thread of their own
+// from now on; and from now on the entries this first frame reads are noted. Once a window.
+void mapFirstEntriesAhead();
+// After the first frame: what was mapped and not read goes, and the list is written again if
+// this frame read other entries than it named.
+void keepFirstEntries();
+
 // The raster cache's directory: VELMORA_ART_CACHE_DIR when set (empty: no cache), else
 // $XDG_CACHE_HOME/velmora/art, else ~/.cache/velmora/art. It holds at most 48 MB.
 std::string rasterCacheDirectory();

@@ -1,4 +1,4 @@
-// Cache files written beside their place and renamed into it.
+// Cache files written beside their place and renamed into it, and read back within a bound.
 #include "platform/sdl/whole_file.h"
 
 #include <unistd.h>
@@ -26,6 +26,16 @@ bool replaceWhole(const std::string& path, const std::function<void(std::ostream
   std::filesystem::rename(part, target, ec);
   if (ec) std::filesystem::remove(part, ec);
   return !ec;
+}
+
+std::string readHead(const std::string& path, std::size_t most) {
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string text(most, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
 }  // namespace velmora
