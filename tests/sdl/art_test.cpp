@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <set>
 
 #include "platform/sdl/late_library.h"
@@ -92,6 +93,22 @@ TEST(Art, EveryFileInTheArtDirectoryIsNamedAndParses) {
     EXPECT_TRUE(named.count(stem)) << stem << ".svg is not a known picture";
   }
   EXPECT_EQ(files, static_cast<int>(named.size()));
+}
+
+// SDL2_image's rasteriser reads memory it never set when it dashes a path or a rounded rectangle,
+// and then draws stray lines over it in some runs but not others (the paytable's blank symbol
+// did): dashes are left to it only on straight lines and circles, and drawn one by one elsewhere.
+TEST(Art, DashesAreOnlyAskedOfLinesAndCircles) {
+  const std::regex dashed("<([a-zA-Z]+)[^>]*stroke-dasharray");
+  for (const auto& entry : std::filesystem::directory_iterator(artDirectory())) {
+    if (entry.path().extension() != ".svg") continue;
+    std::ifstream in(entry.path());
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), dashed); it != std::sregex_iterator(); ++it) {
+      const std::string element = (*it)[1];
+      EXPECT_TRUE(element == "line" || element == "circle") << entry.path().filename() << ": a dashed " << element;
+    }
+  }
 }
 
 TEST(Art, CabinetsAreOpaqueBackgrounds) {
