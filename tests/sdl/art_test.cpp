@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -161,15 +160,6 @@ TEST(Art, BadSpriteNamesHaveNoArt) {
 // A raster cache in a directory of its own for the test's length.
 class RasterCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) / ("raster-cache-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    ::setenv("VELMORA_ART_CACHE_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
-    std::filesystem::remove_all(dir_);
-  }
   std::vector<std::filesystem::path> entries() const {
     std::vector<std::filesystem::path> out;
     std::error_code ec;
@@ -184,7 +174,8 @@ class RasterCacheTest : public ::testing::Test {
     if (!rasteriseArt(sprite, width, image, error)) return {};
     return image.pixels;
   }
-  std::filesystem::path dir_;
+  const OwnRasterCache cache_{"raster-cache"};
+  const std::filesystem::path& dir_ = cache_.dir();
 };
 
 TEST_F(RasterCacheTest, ALargeRasterIsKeptAndReadBackAsItWasMadeASmallOneIsNot) {
@@ -367,16 +358,6 @@ struct SdlAllocations {
 
 class SolidBackgroundTest : public ArtWindowTest {
  protected:
-  void SetUp() override {
-    ArtWindowTest::SetUp();
-    cache_ = std::filesystem::path(::testing::TempDir()) / ("solid-background-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(cache_);
-    ::setenv("VELMORA_ART_CACHE_DIR", cache_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
-    std::filesystem::remove_all(cache_);
-  }
   void showCabinet() {
     load([](Scene& s) {
       Object& cabinet = s.root().addChild("cabinet");
@@ -384,7 +365,8 @@ class SolidBackgroundTest : public ArtWindowTest {
       cabinet.image().sprite = "cabinet_3";
     });
   }
-  std::filesystem::path cache_;
+  const OwnRasterCache own_{"solid-background"};
+  const std::filesystem::path& cache_ = own_.dir();
 };
 
 // In software, a full-window background read from the raster cache goes from its entry into the

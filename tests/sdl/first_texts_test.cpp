@@ -3,7 +3,6 @@
 #include "platform/sdl/first_texts.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -66,18 +65,9 @@ TEST(FirstTexts, LinesThatAreNotTextsAreLeftOut) {
 // A list in a directory of the test's own.
 class FirstTextsFiles : public test::WindowFixture {
  protected:
-  void SetUp() override {
-    WindowFixture::SetUp();
-    dir_ = std::filesystem::path(::testing::TempDir()) / ("first-texts-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    ::setenv("VELMORA_ART_CACHE_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    window.reset();
-    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  void TearDown() override { window.reset(); }
+  const test::OwnRasterCache cache_{"first-texts"};
+  const std::filesystem::path& dir_ = cache_.dir();
 };
 
 bool samePixels(SDL_Surface* a, SDL_Surface* b) {

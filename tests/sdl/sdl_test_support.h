@@ -2,8 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,26 @@ inline void useOffscreenDrivers() {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
+
+// A raster cache in a directory of the test's own while this lives (the tests run with none).
+class OwnRasterCache {
+ public:
+  explicit OwnRasterCache(const std::string& name)
+      : dir_(std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    ::setenv("VELMORA_ART_CACHE_DIR", dir_.c_str(), 1);
+  }
+  ~OwnRasterCache() {
+    ::setenv("VELMORA_ART_CACHE_DIR", "", 1);
+    std::filesystem::remove_all(dir_);
+  }
+  OwnRasterCache(const OwnRasterCache&) = delete;
+  OwnRasterCache& operator=(const OwnRasterCache&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 inline Object& flatRect(Object& parent, std::string name, Vec3 pos, Vec2 size, Color c) {
   Object& o = parent.addChild(std::move(name));

@@ -1,6 +1,8 @@
 // The list of the first frame's raster cache entries: its file's format.
 #include "platform/sdl/first_rasters.h"
 
+#include "platform/sdl/whole_file.h"
+
 namespace velmora::art {
 
 namespace {
@@ -51,5 +53,13 @@ std::string formatFirstRasters(const std::vector<std::string>& names) {
 }
 
 std::string firstRastersPath(const std::string& dir) { return dir.empty() ? std::string() : dir + "/first-rasters"; }
+
+std::vector<std::string> readFirstRasters(const std::string& path) {
+  return parseFirstRasters(readHead(path, kLargestFile + 1));
+}
+
+void writeFirstRasters(const std::string& path, const std::vector<std::string>& names) {
+  if (!path.empty()) replaceWhole(path, formatFirstRasters(names));
+}
 
 }  // namespace velmora::art

@@ -20,4 +20,9 @@ std::string formatFirstRasters(const std::vector<std::string>& names);
 // The list's file in the cache's directory `dir`, or empty with no cache.
 std::string firstRastersPath(const std::string& dir);
 
+// The list in `path`, or none.
+std::vector<std::string> readFirstRasters(const std::string& path);
+// Replaces the list in `path` whole; a failure leaves the old list or none.
+void writeFirstRasters(const std::string& path, const std::vector<std::string>& names);
+
 }  // namespace velmora::art

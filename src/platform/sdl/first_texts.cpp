@@ -103,8 +103,7 @@ std::vector<TextLook> readFirstTexts(const std::string& path) { return parseFirs
 
 void writeFirstTexts(const std::string& path, const std::vector<TextLook>& texts) {
   if (path.empty()) return;
-  const std::string text = formatFirstTexts(texts);
-  replaceWhole(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+  replaceWhole(path, formatFirstTexts(texts));
 }
 
 }  // namespace velmora

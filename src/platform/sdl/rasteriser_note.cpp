@@ -52,13 +52,8 @@ void noteVersion(const std::string& dir, const std::string& file, RasteriserVers
   const std::string identity = identityOf(file);
   if (identity.empty()) return;
   const std::string text = noteText(file, identity, version);
-  {
-    std::ifstream in(noteFile(dir), std::ios::binary);
-    std::ostringstream held;
-    held << in.rdbuf();
-    if (held.str() == text) return;
-  }
-  replaceWhole(noteFile(dir), [&](std::ostream& out) { out << text; });
+  if (readHead(noteFile(dir), text.size() + 1) == text) return;  // as it is: not written again
+  replaceWhole(noteFile(dir), text);
 }
 
 }  // namespace velmora::art

@@ -276,19 +276,21 @@ bool SceneDrawer::copyKept(SDL_Surface* kept, bool opaque, const Affine& m, Vec2
   const Uint8 alpha = to255(c.a);
   const SDL_BlendMode mode = blendOf(opaque, alpha, angle);
   // The first thing drawn, solid over every pixel of the frame, takes the place of its clear.
-  const bool first = clearDue_;
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const SDL_Rect frame{0, 0, ow, oh};
-  SDL_Rect seen{};
-  const bool covers = mode == SDL_BLENDMODE_NONE && SDL_IntersectRect(&dst, &clip_, &seen) &&
-                      SDL_IntersectRect(&seen, &frame, &seen) && seen.x == 0 && seen.y == 0 && seen.w == ow && seen.h == oh;
+  bool covers = false;
+  if (clearDue_ && mode == SDL_BLENDMODE_NONE) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const SDL_Rect frame{0, 0, ow, oh};
+    SDL_Rect seen{};
+    covers = SDL_IntersectRect(&dst, &clip_, &seen) && SDL_IntersectRect(&seen, &frame, &seen) && seen.x == 0 &&
+             seen.y == 0 && seen.w == ow && seen.h == oh;
+  }
   if (covers)
     clearDue_ = false;
   else
     clearFirst();
   if (copyToWindow(renderer_, kept, dst, to255(c.r), to255(c.g), to255(c.b), alpha, mode)) return true;
-  if (covers && first) {
+  if (covers) {
     clearDue_ = true;  // not copied, nothing drawn yet: the clear is still first
     clearFirst();
   }

@@ -306,17 +306,19 @@ FirstEntries& firstEntries() {
   return entries;
 }
 
+// The file name of an entry of the cache in `dir`.
+std::string entryOf(const std::string& dir, const std::string& path) { return path.substr(dir.size() + 1); }
+
 // An entry the first frame reads or makes.
-void noteFirst(const std::string& dir, const std::string& path) {
+void noteFirst(const std::string& name) {
   FirstEntries& f = firstEntries();
-  const std::string name = path.substr(dir.size() + 1);
   if (f.noting && std::find(f.read.begin(), f.read.end(), name) == f.read.end()) f.read.push_back(name);
 }
 
 // An entry of the cache: taken from those mapped ahead if it is one, else read now.
 RasterSurface readEntry(const std::string& dir, const std::string& path) {
   FirstEntries& f = firstEntries();
-  const std::string name = path.substr(dir.size() + 1);
+  const std::string name = entryOf(dir, path);
   RasterSurface s;
   if (f.noting && std::find(f.listed.begin(), f.listed.end(), name) != f.listed.end()) {
     if (f.mapping.valid()) f.mapping.wait();
@@ -325,7 +327,7 @@ RasterSurface readEntry(const std::string& dir, const std::string& path) {
       if (mapped == name && surface) s = std::move(surface);
   }
   if (!s) s = readRaster(path);
-  if (s) noteFirst(dir, path);
+  if (s) noteFirst(name);
   return s;
 }
 
@@ -338,7 +340,7 @@ void mapFirstEntriesAhead() {
   f.read.clear();
   f.dir = rasterCacheDirectory();
   f.noting = !f.dir.empty();
-  f.listed = f.noting ? parseFirstRasters(readHead(firstRastersPath(f.dir), 4097)) : std::vector<std::string>{};
+  f.listed = readFirstRasters(firstRastersPath(f.dir));
   if (f.listed.empty()) return;
   try {
     f.mapping = std::async(std::launch::async, [&f] {
@@ -359,11 +361,7 @@ void keepFirstEntries() {
   f.noting = false;
   if (f.mapping.valid()) f.mapping.wait();
   f.ahead.clear();  // mapped for nothing: the frame drew other art
-  if (f.read != f.listed) {
-    const std::string text = formatFirstRasters(f.read);
-    replaceWhole(firstRastersPath(f.dir),
-                 [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
-  }
+  if (f.read != f.listed) writeFirstRasters(firstRastersPath(f.dir), f.read);
 }
 
 RasterSurface rasterise(const std::string& svg, int width) {
@@ -395,7 +393,7 @@ RasterSurface rasterise(const std::string& svg, int width) {
   noteVersion(dir, images->file, version);  // as each raster is made: a note gone comes back
   const RasterTraits traits = traitsOf(s);
   if (!cached.empty() && static_cast<long long>(s->w) * s->h >= kCachedFromPixels && writeRaster(cached, s, traits))
-    noteFirst(dir, cached);
+    noteFirst(entryOf(dir, cached));
   return RasterSurface(s, traits);
 }
 

@@ -28,6 +28,10 @@ bool replaceWhole(const std::string& path, const std::function<void(std::ostream
   return !ec;
 }
 
+bool replaceWhole(const std::string& path, std::string_view text) {
+  return replaceWhole(path, [text](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
 std::string readHead(const std::string& path, std::size_t most) {
   if (path.empty()) return {};
   std::ifstream in(path, std::ios::binary);
