@@ -150,14 +150,23 @@ void BM_FastPath(benchmark::State& state) {
 }
 BENCHMARK(BM_FastPath)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
-// `threads` bare loops at once, each on its own seed, on threads of this process.
-double bareOnThreads(int threads, const std::vector<std::int16_t>& pays, std::uint32_t stops) {
-  return secondsOf([&] {
+// `threads` bare loops at once, each on its own seed, on threads of this process; `finished`,
+// when given, gets the seconds until each thread was done.
+double bareOnThreads(int threads, const std::vector<std::int16_t>& pays, std::uint32_t stops,
+                     WorkerSeconds* finished = nullptr) {
+  WorkerSeconds done(static_cast<std::size_t>(threads));
+  const auto start = Clock::now();
+  const double seconds = secondsOf([&] {
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i)
-      pool.emplace_back([&, i] { benchmark::DoNotOptimize(bareLoop(pays, stops, 3, workerSeed(1, i), kSpins)); });
+      pool.emplace_back([&, i] {
+        benchmark::DoNotOptimize(bareLoop(pays, stops, 3, workerSeed(1, i), kSpins));
+        done[static_cast<std::size_t>(i)] = std::chrono::duration<double>(Clock::now() - start).count();
+      });
     for (auto& t : pool) t.join();
   });
+  if (finished) *finished = std::move(done);
+  return seconds;
 }
 
 // T workers (child processes, as the command runs them) against T times one worker. Beside
@@ -175,26 +184,33 @@ void BM_FastPathWorkers(benchmark::State& state) {
   const std::vector<std::int16_t> pays = payTable(kMachine);
   const auto stops = static_cast<std::uint32_t>(ruleSet(kMachine).stopCount);
   double all = 0, single = 0, bareAll = 0, bareSingle = 0;
+  bench::WorkerSpread spread, bareSpread;
+  WorkerSeconds finished, bareFinished;
   for (auto _ : state) {
-    const double a = secondsOf([&] { benchmark::DoNotOptimize(runSimulation(o)); });
+    const double a = secondsOf([&] { benchmark::DoNotOptimize(runSimulation(o, {}, &finished)); });
     const double s = secondsOf([&] { benchmark::DoNotOptimize(runSimulation(one)); });
-    bareAll += bareOnThreads(o.threads, pays, stops);
-    bareSingle += bareOnThreads(1, pays, stops);
+    bareAll += bareOnThreads(o.threads, pays, stops, &bareFinished);
+    const double bareOne = bareOnThreads(1, pays, stops);
+    bareSingle += bareOne;
     state.SetIterationTime(a);
     all += a;
     single += s;
+    spread.add(finished, s);
+    bareSpread.add(bareFinished, bareOne);
   }
   bench::reportWorkers(state, o.threads, all, o.spins, single, one.spins);
+  spread.report(state);
+  bareSpread.report(state, "bare_");
   state.counters["bare_of_linear"] = bareSingle / bareAll;  // the bare loop on T threads over T times one
 }
 BENCHMARK(BM_FastPathWorkers)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-double bench::bareLoopSeconds(int threads) {
+double bench::bareLoopSeconds(int threads, WorkerSeconds* finished) {
   static const std::vector<std::int16_t> pays = payTable(kMachine);
   const auto stops = static_cast<std::uint32_t>(ruleSet(kMachine).stopCount);
-  return bareOnThreads(threads, pays, stops);
+  return bareOnThreads(threads, pays, stops, finished);
 }
 
 }  // namespace velmora

@@ -62,21 +62,31 @@ void BM_FullGameWorkers(benchmark::State& state) {
   SimCommandOptions one = o;
   one.threads = 1;
   one.spins = 100000;
-  auto seconds = [](const SimCommandOptions& options) {
+  WorkerSeconds finished;
+  auto seconds = [&finished](const SimCommandOptions& options) {
     const auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(runSimulation(options));
+    benchmark::DoNotOptimize(runSimulation(options, {}, &finished));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
   double all = 0, single = 0, bareAll = 0, bareSingle = 0;
+  bench::WorkerSpread spread, bareSpread;
+  WorkerSeconds bareFinished;
   for (auto _ : state) {
     const double a = seconds(o);
-    single += seconds(one);
-    bareAll += bench::bareLoopSeconds(o.threads);
-    bareSingle += bench::bareLoopSeconds(1);
+    const WorkerSeconds together = finished;
+    const double s = seconds(one);
+    single += s;
+    bareAll += bench::bareLoopSeconds(o.threads, &bareFinished);
+    const double bareOne = bench::bareLoopSeconds(1);
+    bareSingle += bareOne;
     state.SetIterationTime(a);
     all += a;
+    spread.add(together, s);
+    bareSpread.add(bareFinished, bareOne);
   }
   bench::reportWorkers(state, o.threads, all, o.spins, single, one.spins);
+  spread.report(state);
+  bareSpread.report(state, "bare_");
   state.counters["bare_of_linear"] = bareSingle / bareAll;  // the machine's own bound in the same minutes
 }
 BENCHMARK(BM_FullGameWorkers)->Arg(8)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);

@@ -46,12 +46,18 @@ SimTotals runWorker(const SimCommandOptions& o, int index, const std::function<v
 
 }  // namespace
 
-SimTotals runSimulation(const SimCommandOptions& options, const std::function<void(std::int64_t)>& progress) {
+SimTotals runSimulation(const SimCommandOptions& options, const std::function<void(std::int64_t)>& progress,
+                        WorkerSeconds* finished) {
   validate(options);
-  if (options.threads == 1) return runWorker(options, 0, progress);
-
+  if (options.threads == 1) {
+    const auto start = std::chrono::steady_clock::now();
+    const SimTotals t = runWorker(options, 0, progress);
+    if (finished) *finished = {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    return t;
+  }
   return runInWorkerProcesses(
-      options.threads, [&options](int index, const Progress& p) { return runWorker(options, index, p); }, progress);
+      options.threads, [&options](int index, const Progress& p) { return runWorker(options, index, p); }, progress,
+      finished);
 }
 
 int simCommand(const SimCommandOptions& options, std::ostream& out, std::ostream& err) {

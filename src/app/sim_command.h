@@ -8,6 +8,7 @@
 #include "app/fast_sim.h"
 #include "app/simulated_player.h"
 #include "app/subcommand.h"
+#include "app/worker_pool.h"
 
 namespace velmora {
 
@@ -24,8 +25,10 @@ struct SimCommandOptions {
 
 // The totals of a run over `threads` independent games (worker i plays workerSeed(seed, i) and
 // the first spins % threads workers one spin more). More than one worker runs in child
-// processes, as each game's objects are numbered process-wide.
-SimTotals runSimulation(const SimCommandOptions& options, const std::function<void(std::int64_t)>& progress = {});
+// processes, as each game's objects are numbered process-wide. `finished`, when given, gets
+// each worker's seconds.
+SimTotals runSimulation(const SimCommandOptions& options, const std::function<void(std::int64_t)>& progress = {},
+                        WorkerSeconds* finished = nullptr);
 
 // Runs and reports. Returns 0, 2 with a message for bad options, 1 when the run failed.
 int simCommand(const SimCommandOptions& options, std::ostream& out, std::ostream& err);

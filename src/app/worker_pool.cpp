@@ -49,6 +49,7 @@ struct Worker {
   std::string buffer;
   std::int64_t done = 0;
   bool finished = false;
+  double seconds = 0;
   std::string error;
   SimTotals totals;
 };
@@ -81,9 +82,10 @@ void drain(Worker& w) {
 
 }  // namespace
 
-SimTotals runInWorkerProcesses(int count, const SimJob& job, const Progress& progress) {
+SimTotals runInWorkerProcesses(int count, const SimJob& job, const Progress& progress, WorkerSeconds* finished) {
   std::cout.flush();
   std::cerr.flush();
+  const auto start = std::chrono::steady_clock::now();
   std::vector<Worker> workers(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     int fds[2];
@@ -130,6 +132,8 @@ SimTotals runInWorkerProcesses(int count, const SimJob& job, const Progress& pro
       if (n > 0) {
         w.buffer.append(chunk, static_cast<std::size_t>(n));
         drain(w);
+        if (w.finished && w.seconds == 0)
+          w.seconds = std::max(1e-9, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -158,6 +162,10 @@ SimTotals runInWorkerProcesses(int count, const SimJob& job, const Progress& pro
       all.add(w.totals);
   }
   if (!errors.empty()) throw std::runtime_error(errors.substr(0, errors.size() - 1));
+  if (finished) {
+    finished->clear();
+    for (const Worker& w : workers) finished->push_back(w.seconds);
+  }
   return all;
 }
 
