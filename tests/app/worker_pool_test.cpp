@@ -22,7 +22,8 @@ SimTotals spinsOf(std::int64_t n) {
 TEST(WorkerPool, AddsUpTheWorkersTotalsAndTellsWhenEachCameIn) {
   std::int64_t heard = 0;
   WorkerSeconds finished;
-  // Worker i works (i + 1) * 40 ms, so the order in which their totals come in is known.
+  // Worker i works (i + 1) * 40 ms: its totals cannot come in sooner, nor after the run.
+  const auto start = std::chrono::steady_clock::now();
   const SimTotals all = runInWorkerProcesses(
       3,
       [](int i, const Progress&) {
@@ -30,13 +31,14 @@ TEST(WorkerPool, AddsUpTheWorkersTotalsAndTellsWhenEachCameIn) {
         return spinsOf(i + 1);
       },
       [&heard](std::int64_t done) { heard = done; }, &finished);
+  const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(all, spinsOf(6));
   EXPECT_EQ(heard, 6);
   ASSERT_EQ(finished.size(), 3u);
-  EXPECT_GE(finished[0], 0.040);
-  EXPECT_GT(finished[1], finished[0]);
-  EXPECT_GT(finished[2], finished[1]);
-  EXPECT_GE(finished[2], 0.120);
+  for (std::size_t i = 0; i < finished.size(); ++i) {
+    EXPECT_GE(finished[i], 0.040 * static_cast<double>(i + 1)) << "worker " << i;
+    EXPECT_LE(finished[i], run) << "worker " << i;
+  }
 }
 
 TEST(WorkerPool, NamesEveryWorkerThatFailedOrEndedWithoutItsTotals) {
