@@ -194,8 +194,9 @@ inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
   double within = (elapsed - leg * t.duration) * t.perLeg;
   within = within > 0 ? within : 0;
   within = within < 1 ? within : 1;
-  // A back leg runs the forward leg backwards in time. Both are worked out so that the compiler
-  // picks one without a branch: the legs of neighbouring tweens turn at unrelated moments.
+  // A back leg runs the forward leg backwards in time. GCC picks between the two with a branch,
+  // which predicts well (a tween's leg turns every few dozen frames); a pick by bit mask, with
+  // no branch, made the step slower.
   const double back = 1 - within;
   const double f = easeWithin(t.ease, (odd & t.pingPong) ? back : within, t.overshoot);
   t.set(obj, t.from, t.to, f);
