@@ -49,7 +49,7 @@ struct Worker {
   std::string buffer;
   std::int64_t done = 0;
   bool finished = false;
-  double seconds = 0;
+  double seconds = 0;  // from the pool's start until the totals came in
   std::string error;
   SimTotals totals;
 };
@@ -131,9 +131,10 @@ SimTotals runInWorkerProcesses(int count, const SimJob& job, const Progress& pro
       const ssize_t n = ::read(w.fd, chunk, sizeof chunk);
       if (n > 0) {
         w.buffer.append(chunk, static_cast<std::size_t>(n));
+        const bool wasFinished = w.finished;
         drain(w);
-        if (w.finished && w.seconds == 0)
-          w.seconds = std::max(1e-9, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (w.finished && !wasFinished)
+          w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
