@@ -191,7 +191,9 @@ inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
     odd = std::fmod(leg, 2.0) != 0;
   }
   // Clamped to 0..1 (a NaN becomes 0); plain comparisons, which cost no call in a debug build.
-  double within = (elapsed - leg * t.duration) * t.perLeg;
+  // Worked out beside `legs` rather than from it, so that a leg's start reads exactly 0 (legs
+  // has the epsilon in it) and the longest chain of dependent operations in a step stays short.
+  double within = elapsed * t.perLeg - leg;
   within = within > 0 ? within : 0;
   within = within < 1 ? within : 1;
   // A back leg runs the forward leg backwards in time. GCC picks between the two with a branch,
@@ -247,14 +249,19 @@ void TweenEngine::advance(double now) {
       begin(t, tweens_.info[i], *t.raw);
       if (t.done) continue;
     }
-    // An endless tween has no event, and its value comes from the total time: while its target
-    // is hidden (a screen not up) nothing would see a step, which waits until it shows.
-    if (t.span == kInf && !t.raw->shownInHierarchy()) {
-      t.heldHidden = true;
-      held = true;
+    if (t.span == kInf) {
+      // An endless tween never ends, so it notes no event, and its value comes from the total
+      // time: while its target is hidden (a screen not up) nothing would see a step, which waits
+      // until it shows.
+      if (t.raw->shownInHierarchy()) {
+        t.heldHidden = false;
+        step(t, *t.raw, now - t.t0);
+      } else {
+        t.heldHidden = true;
+        held = true;
+      }
       continue;
     }
-    t.heldHidden = false;
     if (step(t, *t.raw, now - t.t0)) [[unlikely]] {
       ++events_;
       t.done = true;

@@ -158,6 +158,23 @@ TEST_F(TweenTest, BackLegIsTheForwardLegPlayedBackwards) {
   EXPECT_NEAR(forward, 100 * (1 - 0.75 * 0.75), 1e-3);
 }
 
+TEST_F(TweenTest, TheFirstFrameShowsExactlyTheStartValueWhateverTheLengthAndCurve) {
+  // Lengths whose reciprocal a double does not hold exactly; curves that are exactly 0 at 0
+  // (out-back's sum comes to 1e-16 there, as its formula gives it).
+  for (const double duration : {0.3, 0.7, 1.0 / 3, 2.9})
+    for (const Ease ease : {Ease::Linear, Ease::OutQuad}) {
+      obj->setLocalPosition({0, 0, 0});
+      TweenSpec s = linear(TweenProperty::LocalX, 5, duration);
+      s.ease = ease;
+      s.loops = -1;
+      s.loopMode = LoopMode::PingPong;
+      engine.start(std::move(s), now);
+      engine.advance(now);
+      EXPECT_EQ(x(), 0.0f) << duration << " s, curve " << static_cast<int>(ease);
+      engine.clear();
+    }
+}
+
 TEST_F(TweenTest, EndlessLoopNeverCompletes) {
   TweenSpec s = linear(TweenProperty::Rotation, -180, 1);
   s.loops = -1;
