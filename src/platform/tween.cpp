@@ -191,8 +191,8 @@ inline bool TweenEngine::step(Tween& t, Object& obj, double elapsed) {
     odd = std::fmod(leg, 2.0) != 0;
   }
   // Clamped to 0..1 (a NaN becomes 0); plain comparisons, which cost no call in a debug build.
-  // Worked out beside `legs` rather than from it, so that a leg's start reads exactly 0 (legs
-  // has the epsilon in it) and the longest chain of dependent operations in a step stays short.
+  // Worked out beside `legs` rather than from it, so that a tween's first frame reads exactly 0
+  // (legs has the epsilon in it) and the longest chain of dependent operations stays short.
   double within = elapsed * t.perLeg - leg;
   within = within > 0 ? within : 0;
   within = within < 1 ? within : 1;
