@@ -160,7 +160,7 @@ TEST_F(TweenTest, BackLegIsTheForwardLegPlayedBackwards) {
 
 TEST_F(TweenTest, TheFirstFrameShowsExactlyTheStartValueWhateverTheLengthAndCurve) {
   // Lengths whose reciprocal a double does not hold exactly; curves that are exactly 0 at 0
-  // (out-back's formula comes to -2e-16 there).
+  // (out-back's formula comes to 2e-16 there).
   for (const double duration : {0.3, 0.7, 1.0 / 3, 2.9})
     for (const Ease ease : {Ease::Linear, Ease::OutQuad}) {
       obj->setLocalPosition({0, 0, 0});
