@@ -62,18 +62,16 @@ void BM_FullGameWorkers(benchmark::State& state) {
   SimCommandOptions one = o;
   one.threads = 1;
   one.spins = 100000;
-  WorkerSeconds finished;
-  auto seconds = [&finished](const SimCommandOptions& options) {
+  auto seconds = [](const SimCommandOptions& options, WorkerSeconds* finished = nullptr) {
     const auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(runSimulation(options, {}, &finished));
+    benchmark::DoNotOptimize(runSimulation(options, {}, finished));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
   double all = 0, single = 0, bareAll = 0, bareSingle = 0;
   bench::WorkerSpread spread, bareSpread;
-  WorkerSeconds bareFinished;
+  WorkerSeconds finished, bareFinished;
   for (auto _ : state) {
-    const double a = seconds(o);
-    const WorkerSeconds together = finished;
+    const double a = seconds(o, &finished);
     const double s = seconds(one);
     single += s;
     bareAll += bench::bareLoopSeconds(o.threads, &bareFinished);
@@ -81,7 +79,7 @@ void BM_FullGameWorkers(benchmark::State& state) {
     bareSingle += bareOne;
     state.SetIterationTime(a);
     all += a;
-    spread.add(together, s);
+    spread.add(finished, s);
     bareSpread.add(bareFinished, bareOne);
   }
   bench::reportWorkers(state, o.threads, all, o.spins, single, one.spins);
